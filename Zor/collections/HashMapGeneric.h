@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Zor/core/Export.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace Zor {
+
+constexpr std::uint32_t bitReverse(std::uint32_t x) {
+  x = (x & 0x55555555) << 1 | (x >> 1 & 0x55555555);
+  x = (x & 0x33333333) << 2 | (x >> 2 & 0x33333333);
+  x = (x & 0x0f0f0f0f) << 4 | (x >> 4 & 0x0f0f0f0f);
+  return __builtin_bswap32(x);
+}
+
+/// The hidden link of a member of a HashMap, with the member's hash. An object is in at most one
+/// map at a time, and offers its key as `zorKey()`.
+class ZOR_API HashMember {
+  friend class HashMapGeneric;
+
+  HashMember* zorLink_ = nullptr;
+  std::uint32_t zorHash_ = 0;
+};
+
+/// How the engine reaches the members of one type of map.
+class ZOR_API HashMapVTableGeneric {
+public:
+  /// Whether the member's key orders before `key`. Asked only when their hashes are equal.
+  virtual bool keyLessThan(HashMember const* member, void const* key) const = 0;
+  /// The member's link has been set.
+  virtual void linkSet(HashMember* member) const = 0;
+  virtual void release(HashMember* member) const = 0;
+
+protected:
+  ~HashMapVTableGeneric() = default;
+};
+
+/// The engine of every HashMap. The bucket is the top bits of a member's hash and each chain is in
+/// (hash, key) order, so the whole map is in that order however many buckets it has. That is what
+/// lets a walk resume at any key, present or not, across any change.
+class ZOR_API HashMapGeneric {
+public:
+  HashMapGeneric(HashMapGeneric const&) = delete;
+  HashMapGeneric& operator=(HashMapGeneric const&) = delete;
+
+  /// Changes with every insertion and removal.
+  std::uint32_t version() const { return version_; }
+  std::uint32_t count() const { return count_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+  /// Releases every member.
+  void emptyAllBuckets() noexcept;
+
+protected:
+  /// The map gets 2^exponent buckets with its first member, and doubles them as it fills.
+  HashMapGeneric(unsigned int exponent, HashMapVTableGeneric const& operations)
+      : operations_(operations), exponent_(exponent) {}
+  ~HashMapGeneric() { emptyAllBuckets(); }
+
+  /// Links a member whose key is absent. The caller adds the reference that the map holds.
+  void newMemberG(HashMember* member, void const* key, std::uint32_t hash);
+  /// Unlinks and releases a member; false for a stranger.
+  bool deleteMember(HashMember* member);
+
+  /// The first member that is not before (hash, key).
+  HashMember* startAtHash(void const* key, std::uint32_t hash) const;
+  /// The successor of a member that is in the map; the first member for null.
+  HashMember* findNextG(HashMember const* member) const {
+    if (member && member->zorLink_) return member->zorLink_;
+    return findNextBucket(member ? bucketOf(member->zorHash_) + 1 : 0);
+  }
+
+  HashMember* chain(std::uint32_t hash) const {
+    return count_ ? buckets_[bucketOf(hash)] : nullptr;
+  }
+  static HashMember* linkOf(HashMember const* member) { return member->zorLink_; }
+  static std::uint32_t hashOf(HashMember const* member) { return member->zorHash_; }
+
+private:
+  std::size_t bucketCount() const { return std::size_t{1} << exponent_; }
+  std::size_t bucketOf(std::uint32_t hash) const { return std::uint64_t{hash} >> (32 - exponent_); }
+  HashMember* findNextBucket(std::size_t bucket) const;
+  /// The last member of the hash's chain that is before (hash, key), or null.
+  HashMember* lastBefore(void const* key, std::uint32_t hash) const;
+  void setNext(HashMember* member, HashMember* next) const;
+  void grow();
+
+  std::uint32_t version_ = 0;
+  std::uint32_t count_ = 0;
+  HashMapVTableGeneric const& operations_;
+  unsigned int exponent_;
+  std::unique_ptr<HashMember*[]> buckets_;
+};
+
+} // namespace Zor

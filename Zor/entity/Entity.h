@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Zor/collections/ListRaw.h"
+#include "Zor/core/Exception.h"
+#include "Zor/core/Notifiee.h"
+
+#include <functional>
+#include <string_view>
+
+namespace Zor {
+
+template <class T>
+class GenericIfOf;
+
+/// What stands in a message for an attribute that has no name.
+inline String8 unnamedAttribute(AttributeId id) {
+  return format("attribute %s0x%llx", id < 0 ? "-" : "", id < 0 ? 0ull - id : 0ull + id);
+}
+
+/// The base of everything that has attributes and tells reactors of their changes.
+///
+/// A parent holds its children; a child's link to its parent is not counted, and is cleared when
+/// the parent lets go of it. An entity and its companions are used by one thread at a time.
+class ZOR_API Entity : public PtrInterface {
+public:
+  class NotifieeConst;
+  class Notifiee;
+  class ZorNboAttrLogSa;
+  struct Attr;
+  using GenericIf_ = GenericIfOf<Entity>;
+  template <class Base>
+  using ZorHandlers = Base;
+
+  static constexpr std::string_view zorTypeName = "Zor::Entity";
+  static constexpr int zorDepth = 1;
+  static ZorType* _fwkType();
+
+  explicit Entity(Name name) : name_(std::move(name)) {}
+  ~Entity() override;
+
+  /// Tells the reactors onZeroReferences().
+  void zeroReferencesIs(bool) override;
+  ZorType* fwkType() const override { return _fwkType(); }
+
+  virtual Name name() const { return name_; }
+  virtual Ptr<Entity const> parent() const { return parent_; }
+  virtual Ptr<Entity> parent() { return parent_; }
+  /// For the parent's own operations: it neither adds the entity to the parent nor removes it.
+  virtual void parentIs(Ptr<Entity> const& parent);
+  /// The descriptor of the parent's attribute that holds this entity, if it is registered.
+  virtual Ptr<ZorAttr const> parentAttr() const;
+  virtual AttributeId parentAttrId() const { return parentAttrId_; }
+  virtual void parentAttrIdIs(AttributeId id) { parentAttrId_ = id; }
+  /// The path to this entity, such as "/psu/powerSupplySlot/1/fru". Outside Dir::root() it starts
+  /// with the name of the topmost ancestor instead of a slash.
+  virtual String8 fullName() const;
+  virtual String8 attributeString(AttributeId id) const;
+  virtual void handleParent(Ptr<Entity> const&) {}
+
+  /// The entity's stream adapter on that output, or null.
+  virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSa(Ptr<NboAttrLog::Out const> const& out) const;
+  virtual bool zorHasAttrLogInterface() const { return false; }
+  virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSa(Ptr<NboAttrLog::Out const> const& out);
+  /// Another adapter of this entity that serves the same message channel, or null.
+  virtual Ptr<ZorNboAttrLogSa>
+  zorNboAttrLogSaForMsgChannel(Ptr<ZorNboAttrLogSa> const& given) const;
+  /// Finds or makes the entity's adapter on that output, without announcing it. A null output
+  /// raises RangeException.
+  virtual ValidPtr<ZorNboAttrLogSa> zorNboAttrLogSaIs(ReactorFlags flags, unsigned int number,
+                                                      Ptr<NboAttrLog::Out> const& out,
+                                                      PtrInterface* msgChannelEntry);
+  /// Takes the entity's adapter off that output's link, and returns it.
+  virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSaDel(Ptr<NboAttrLog::Out const> const& out);
+
+  /// The id by which the peer on that output knows this entity. If it does not and `announce` is
+  /// set, the entity is announced first: through its parent where an ancestor is known there, else
+  /// as an orphan. Failing that the result is the null id or, with `required`,
+  /// EntityIdUnavailableException. `asOrphan` leaves the ancestors out.
+  EntityId entityId(Ptr<NboAttrLog::Out const> const& out, bool asOrphan, bool announce,
+                    bool required);
+
+  /// Both counters wrap. Reading them counts nothing.
+  std::uint32_t modificationCount() const { return modificationCount_; }
+  std::uint32_t readCount() const { return readCount_.load(std::memory_order_relaxed); }
+
+  // The rest is the machinery of the attribute kinds.
+
+  void zorCountModification() { ++modificationCount_; }
+  /// Threads that only read a shared entity may lose a count, but do not race.
+  void zorCountRead() const { readCount_.store(readCount() + 1, std::memory_order_relaxed); }
+  ListRaw<NotifieeConst> const& zorReactors() const { return reactors_; }
+
+  /// The steps of a path from here to a child; empty if this entity does not hold it.
+  virtual String8 zorPathTo(Entity const&) const { return {}; }
+  /// The child that the first steps of a path name, or null. It takes those steps off the path.
+  virtual Ptr<Entity> zorChildAt(std::string_view&) const { return nullptr; }
+  /// Visits each child, member and referent. The visitor must not change the entity.
+  using TargetVisitor = std::function<void(AttributeId, Entity& target, bool owned)>;
+  virtual void zorForEachTarget(TargetVisitor const&) const {}
+
+protected:
+  /// What every reader does.
+  template <class V>
+  V const& zorRead(V const& field) const {
+    zorCountRead();
+    return field;
+  }
+
+private:
+  PtrInterface::NotifieeConst** zorWeakWatchers() const override { return &weakWatchers_; }
+
+  std::uint32_t modificationCount_ = 0;
+  Name name_;
+  mutable std::atomic<std::uint32_t> readCount_ = 0;
+  AttributeId parentAttrId_ = noParentAttrId;
+  Entity* parent_ = nullptr;
+  mutable ListRaw<NotifieeConst> reactors_;
+  mutable PtrInterface::NotifieeConst* weakWatchers_ = nullptr;
+};
+
+/// The base of the reactors of every entity type. A reactor is told of changes while it has a
+/// notifier and is registered: stream adapters first, then the others in the order they came.
+class ZOR_API Entity::NotifieeConst : public PtrInterface::NotifieeConst {
+public:
+  NotifieeConst() = default;
+  ~NotifieeConst() override;
+
+  void isRegisteredNotifieeIs(bool registered) const override;
+  /// A notifier of a type that this reactor cannot watch counts as none.
+  void notifierIs(Ptr<PtrInterface const> const& notifier) override;
+  virtual void onParent() {}
+  virtual void onVersion() {}
+
+  Ptr<Entity const> notifier() const { return zorEntity(); }
+
+  /// Whether this reactor has the handlers that the notifier's type declares at that depth.
+  bool zorHandlesDepth(int depth) const { return depth_ >= depth; }
+
+protected:
+  Entity const* zorEntity() const { return static_cast<Entity const*>(zorRawNotifier()); }
+  /// The depth of the most derived type that the entity is and this reactor is for; 0 refuses it.
+  virtual int zorDepthOn(Entity const&) const { return Entity::zorDepth; }
+
+private:
+  friend class ListRaw<NotifieeConst>;
+
+  void enterList() const;
+  void leaveList() const;
+
+  NotifieeConst* zorNext_ = nullptr;
+  int depth_ = 0;
+};
+
+class ZOR_API Entity::Notifiee : public Entity::NotifieeConst {
+public:
+  Notifiee() { flags_ = Zor_BitSet::writeEnable; }
+
+  Ptr<Entity> notifier() const { return const_cast<Entity*>(zorEntity()); }
+};
+
+} // namespace Zor

@@ -1,0 +1,76 @@
+#include "Zor/entity/Entity.h"
+
+#include "Zor/attr/Notify.h"
+#include "Zor/attrlog/EntityAdapter.h"
+#include "Zor/types/ZorType.h"
+
+namespace Zor {
+
+Entity::~Entity() {
+  reactors_.deleteAll();
+  while (weakWatchers_) weakWatchers_->detach();
+}
+
+void Entity::zeroReferencesIs(bool) {
+  notifyReactors(*this, zeroReferencesAttrId, [](auto& reactor) { reactor.onZeroReferences(); });
+}
+
+void Entity::parentIs(Ptr<Entity> const& parent) {
+  parent_ = parent.get();
+  handleParent(parent);
+}
+
+Ptr<ZorAttr const> Entity::parentAttr() const {
+  return parent_ ? parent_->fwkType()->attr(parent_->attributeString(parentAttrId_)) : nullptr;
+}
+
+String8 Entity::attributeString(AttributeId id) const {
+  switch (id) {
+  case fwkKeyAttrId: return "fwkKey";
+  case Attr::EntityName::id: return Attr::EntityName::name;
+  case logInterfaceAttrId: return "zorHasAttrLogInterface";
+  default: return unnamedAttribute(id);
+  }
+}
+
+Entity::NotifieeConst::~NotifieeConst() { leaveList(); }
+
+void Entity::NotifieeConst::isRegisteredNotifieeIs(bool registered) const {
+  if (registered == isRegisteredNotifiee()) return;
+  leaveList();
+  PtrInterface::NotifieeConst::isRegisteredNotifieeIs(registered);
+  enterList();
+}
+
+void Entity::NotifieeConst::notifierIs(Ptr<PtrInterface const> const& notifier) {
+  auto const* entity = dynamic_cast<Entity const*>(notifier.get());
+  int const depth = entity ? zorDepthOn(*entity) : 0;
+  if (depth == 0) entity = nullptr;
+  if (entity == zorEntity()) return;
+
+  // The old notifier may go with our reference, and must not before we have moved.
+  Ptr<Entity const> const old = zorEntity();
+  leaveList();
+  PtrInterface::NotifieeConst::notifierIs(entity);
+  depth_ = depth;
+  enterList();
+}
+
+void Entity::NotifieeConst::enterList() const {
+  if (!zorEntity() || !isRegisteredNotifiee()) return;
+  auto* const self = const_cast<NotifieeConst*>(this);
+  // Peers must be told of a change before any handler can make the next one.
+  if (dynamic_cast<ZorNboAttrLogSa const*>(zorReactor().get())) {
+    zorEntity()->reactors_.linkAtHead(self);
+  } else {
+    zorEntity()->reactors_.append(self);
+  }
+}
+
+void Entity::NotifieeConst::leaveList() const {
+  if (zorEntity() && isRegisteredNotifiee()) {
+    zorEntity()->reactors_.unlink(const_cast<NotifieeConst*>(this));
+  }
+}
+
+} // namespace Zor
