@@ -1,0 +1,158 @@
+#pragma once
+
+#include "Zor/generic/GenericReactor.h"
+#include "Zor/types/ZorType.h"
+
+namespace Zor {
+
+/// A handle through which a value or an entity is used without knowing its type at compile time.
+///
+/// A request that is refused raises GenericIfException, which names what is wrong, and changes
+/// nothing. A const interface refuses to modify, and hands out const interfaces only.
+class ZOR_API GenericIf : public PtrInterface::Notifiee {
+public:
+  class List;
+  class List_;
+  class AttributeIteratorConst;
+  class IteratorState;
+
+  struct AttributeOp {
+    enum OpId : std::int32_t {
+      opGet = 0,       ///< of a collection or a queue: the member at the index
+      opCount = 1,     ///< of a collection or a queue
+      opVersion = 2,   ///< changes with each insertion and removal
+      opContains = 3,  ///< whether there is a member at the index
+      opEquals = 0x64, ///< on attribute 0 of a value, with the other operand as the index
+      opSet = 0x80,    ///< for a child or a member, the value is a List_ of constructor arguments
+      opDel = 0x81,    ///< returns what it removed
+      opEnq = 0x82,
+      opDeq = 0x83,
+    };
+
+    AttributeId id;
+    OpId op;
+
+    bool modifies() const { return op >= opSet; }
+  };
+
+  bool isConst() const { return isConst_; }
+
+  ZorType* fwkType() const override { return type(); }
+  virtual ZorType* type() const = 0;
+  /// The address of the value, or of the entity, if it is of that type or derived from it.
+  virtual void* voidPtrIs(Ptr<ZorType const> const& type) const = 0;
+  virtual String8 attributeString(AttributeId id) const;
+  virtual AttributeId attributeId(String8 name) const;
+  /// The index and the value may be null where the operation takes none. So may the result.
+  virtual Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
+                                     Ptr<GenericIf> const& value);
+  virtual String8 strRep() const = 0;
+  virtual void zorDoZombieReactors(bool zombie) { zorMarkedForDeletionIs(zombie); }
+
+  /// An iterator at the first member of a collection or a queue.
+  virtual AttributeIteratorConst attributeIteratorConst(AttributeId id) const;
+  /// An iterator at the member with that key; at the end if there is none.
+  virtual AttributeIteratorConst attributeIteratorKeyConst(AttributeId id,
+                                                           Ptr<GenericIf const> const& key) const;
+  /// The member that the iterator stands on, and its key. Null at the end.
+  virtual Ptr<GenericIf> attributeIterator_iterObj(AttributeIteratorConst const& at);
+  virtual Ptr<GenericIf const> attributeIterator_iterObj(AttributeIteratorConst const& at) const;
+  virtual Ptr<GenericIf const> attributeIterator_iterKey(AttributeIteratorConst const& at) const;
+  /// Steps the iterator in place, unless it is at the end. Returns null.
+  virtual Ptr<IteratorState> attributeIterator_iterInc(AttributeIteratorConst const& at) const;
+  virtual Ptr<IteratorState> attributeIterator_iterClone(AttributeIteratorConst const& at) const;
+  virtual bool attributeIterator_nonNull(AttributeIteratorConst const& at) const;
+  /// Lets go of the iterator's position now, and leaves it at the end. Returns null.
+  virtual Ptr<IteratorState> attributeIterator_iterDel(AttributeIteratorConst const& at) const;
+
+  /// Another interface on the same entity, or on a copy of the value. It has no reactors.
+  virtual Ptr<GenericIf> clone() = 0;
+  Ptr<GenericIf const> clone() const { return const_cast<GenericIf*>(this)->clone(); }
+
+  [[noreturn]] static void throwConstException(char const* text);
+  [[noreturn]] static void throwBadIndexAttrException(char const* attribute);
+  [[noreturn]] static void throwTypeException(char const* name);
+  [[noreturn]] static void throwOpNotSupportedException(char const* attribute, AttributeOp::OpId op,
+                                                        bool);
+  [[noreturn]] static void throwUnknownArgException(char const* name);
+
+protected:
+  explicit GenericIf(bool isConst) : isConst_(isConst) {}
+
+  void checkMayModify(AttributeOp const& op) const {
+    if (op.modifies() && isConst_) throwConstException("attempting to modify a const instance");
+  }
+  [[noreturn]] void throwNotIterable(AttributeId id) const;
+
+private:
+  bool const isConst_;
+};
+
+/// The position of an attribute iterator.
+class ZOR_API GenericIf::IteratorState : public PtrInterface {
+public:
+  virtual bool nonNull() const = 0;
+  virtual void advance() = 0;
+  virtual Ptr<GenericIf const> key() const = 0;
+  virtual Ptr<GenericIf> obj(bool isConst) const = 0;
+  virtual Ptr<IteratorState> clone() const = 0;
+};
+
+/// Walks a collection or a queue, which may change meanwhile. It keeps the interface that made it,
+/// the entity and the current member alive. A copy steps by itself.
+class ZOR_API GenericIf::AttributeIteratorConst {
+public:
+  AttributeIteratorConst(Ptr<GenericIf const> owner, AttributeId id, Ptr<IteratorState> state)
+      : owner_(std::move(owner)), id_(id), state_(std::move(state)) {}
+  AttributeIteratorConst(AttributeIteratorConst const& other)
+      : owner_(other.owner_), id_(other.id_), state_(owner_->attributeIterator_iterClone(other)) {}
+  AttributeIteratorConst& operator=(AttributeIteratorConst const& other) {
+    state_ = other.owner_->attributeIterator_iterClone(other);
+    owner_ = other.owner_;
+    id_ = other.id_;
+    return *this;
+  }
+
+  AttributeId attributeId() const { return id_; }
+  explicit operator bool() const { return owner_->attributeIterator_nonNull(*this); }
+  Ptr<GenericIf const> key() const { return owner_->attributeIterator_iterKey(*this); }
+  Ptr<GenericIf> obj() const {
+    return const_cast<GenericIf&>(*owner_).attributeIterator_iterObj(*this);
+  }
+  AttributeIteratorConst& operator++() {
+    owner_->attributeIterator_iterInc(*this);
+    return *this;
+  }
+
+private:
+  friend class GenericIf;
+
+  Ptr<GenericIf const> owner_;
+  AttributeId id_;
+  mutable Ptr<IteratorState> state_;
+};
+
+/// The generic interface of a value, or of the entity behind a Ptr; null for a null Ptr.
+template <class V>
+Ptr<GenericIf> wrap(V const& value, bool isConst = false) {
+  if constexpr (isPtr<V>) {
+    return ZorType::genericIf(value.get(), isConst);
+  } else {
+    return typeOf<V>()->genericIf(static_cast<void const*>(&value), isConst);
+  }
+}
+
+/// What a generic interface holds, which must be a V. A missing one is refused under `name`, except
+/// that it is a null Ptr.
+template <class V>
+V unwrap(GenericIf const* wrapped, char const* name = "value") {
+  if constexpr (isPtr<V>) {
+    return wrapped ? static_cast<typename V::element_type*>(wrapped->voidPtrIs(typeOf<V>()))
+                   : nullptr;
+  } else {
+    if (!wrapped) GenericIf::throwTypeException(name);
+    return *static_cast<V const*>(wrapped->voidPtrIs(typeOf<V>()));
+  }
+}
+
+} // namespace Zor

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "Zor/entity/EntityOf.h"
+#include "Zor/entity/Forwarder.h"
+#include "Zor/generic/GenericIfEntity.h"
+#include "Zor/generic/Operations.h"
+
+#include <optional>
+
+namespace Zor {
+
+/// Whether an entity of type T is made from a name alone, so that tools can make one.
+template <class T>
+inline constexpr bool isNamedRoot = std::is_same_v<typename T::Attr::Args, ArgList<NameArg>>;
+
+/// Serves and follows every attribute of T, the inherited ones included.
+template <class T>
+class GenericIfCore : public ForwarderOwner<GenericIfEntity> {
+  using Attrs = AllAttrs<T>;
+
+public:
+  class GenericIf_Adapter_ final : public T::template ZorHandlers<Forwarder<T, GenericIfCore>> {
+    using Base = typename T::template ZorHandlers<Forwarder<T, GenericIfCore>>;
+
+  public:
+    using Base::Base;
+  };
+
+  GenericIfCore(Ptr<T> const& entity, bool isConst) : ForwarderOwner(isConst) {
+    zorWatch<GenericIf_Adapter_>(entity, this);
+  }
+
+  template <class Root = T, std::enable_if_t<isNamedRoot<Root>, int> = 0>
+  static Ptr<GenericIf> genericIfListConstructor(Ptr<GenericIf const> const& args) {
+    auto const [name] =
+        ArgumentReader(args.get()).all<ArgList<NameArg>>(T::_fwkType()->name().charPtr());
+    return wrap(make<Root>(name));
+  }
+
+  ZorType* type() const override { return T::_fwkType(); }
+  T* obj() const final { return static_cast<T*>(zorEntity()); }
+
+  Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
+                             Ptr<GenericIf> const& value) override {
+    checkMayModify(op);
+    T& entity = existing();
+    Ptr<GenericIf> result;
+    bool served = false;
+    auto const serve = [&]<class A>(A) {
+      if constexpr (A::kind != AttrKind::queueMetadata) {
+        result = Operation<A>{entity, op.op, index.get(), value.get(), isConst()}.run();
+        served = true;
+      }
+    };
+    Attrs::visit(op.id, serve);
+    if constexpr (requires { typename T::Attr::FwkKey; }) {
+      if (op.id == fwkKeyAttrId) serve(FwkKey());
+    }
+    if (served) return result;
+    return GenericIfEntity::attributeOp(op, index, value);
+  }
+
+  AttributeIteratorConst attributeIteratorConst(AttributeId id) const override {
+    return iterate(id, [&]<class A>(A) { return Iteration<A>::atStart(existing()); });
+  }
+  AttributeIteratorConst attributeIteratorKeyConst(AttributeId id,
+                                                   Ptr<GenericIf const> const& key) const override {
+    return iterate(id, [&]<class A>(A) { return Iteration<A>::atKey(existing(), key.get()); });
+  }
+
+  void handleNotification(ActivityConfig*) override {
+    Ptr<GenericIf> const alive = this;
+    auto const pending = zorTakePending();
+    try {
+      Attrs::forEach([&]<class A>(A) {
+        if (pending < 0 || pending == A::id) replay<A>(pending == pendingEverything);
+      });
+    } catch (...) {
+      // Not every reactor has heard everything, and the marks no longer say what is missing.
+      zorPendingAttributeIs(pendingEverything);
+      throw;
+    }
+  }
+
+  /// The relay of a change of attribute A. That of a whole collection is never held back.
+  template <class A>
+  void zorChanged() {
+    if constexpr (A::kind != AttrKind::queueMetadata) {
+      if (isKeyed(A::kind) || !zorOnAttribute(A::id, nullptr)) onAttribute(A::id);
+    }
+  }
+  template <class A>
+  void zorChanged(typename A::Key const& key) {
+    auto& slot = std::get<KeySlot<A>>(keySlots_);
+    slot.key = key;
+    if (!zorOnAttribute(A::id, &slot.mark)) onAttribute(A::id, wrap(key, isConst()));
+  }
+
+private:
+  /// The latest key of a collection that changed, and whether no, one or several changes are held.
+  template <class A>
+  struct KeySlot {
+    typename A::Key key{};
+    unsigned char mark = 0;
+  };
+
+  struct FwkKey {
+    using Owner = T;
+    static constexpr AttrKind kind = AttrKind::key;
+    static constexpr char const* name = "fwkKey";
+    static auto get(T const& entity) { return T::Attr::Args::Key::get(entity); }
+  };
+
+  bool zorAccepts(PtrInterface const& notifier) const override {
+    return dynamic_cast<T const*>(&notifier);
+  }
+
+  T& existing() const {
+    if (!obj()) throwNoObject();
+    return *obj();
+  }
+
+  AttributeIteratorConst iterate(AttributeId id, auto const& start) const {
+    Ptr<IteratorState> state;
+    Attrs::visit(id, [&]<class A>([[maybe_unused]] A row) {
+      if constexpr (isKeyed(A::kind)) state = start(row);
+    });
+    if (!state) throwNotIterable(id);
+    return {this, id, std::move(state)};
+  }
+
+  template <class A>
+  void replay([[maybe_unused]] bool whole) {
+    if constexpr (isKeyed(A::kind)) {
+      auto& slot = std::get<KeySlot<A>>(keySlots_);
+      auto const mark = std::exchange(slot.mark, 0);
+      if (whole || mark > 1) {
+        onAttribute(A::id);
+      } else if (mark == 1) {
+        onAttribute(A::id, wrap(slot.key, isConst()));
+      }
+    } else if constexpr (A::kind != AttrKind::key && A::kind != AttrKind::queueMetadata) {
+      onAttribute(A::id);
+    }
+  }
+
+  SlotsFor<isKeyed, KeySlot, Attrs> keySlots_;
+};
+
+/// The generic interface of an entity of type T, with a relay of each handler's name.
+template <class T>
+class GenericIfOf : public T::template ZorHandlers<GenericIfCore<T>> {
+  using Base = typename T::template ZorHandlers<GenericIfCore<T>>;
+
+public:
+  using Base::Base;
+};
+
+} // namespace Zor

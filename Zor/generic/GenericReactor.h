@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Zor/core/Notifiee.h"
+
+#include <deque>
+
+namespace Zor {
+
+class GenericIfEntity;
+
+/// Follows an entity through its generic interface. Attach it with notifierIs(interface); it then
+/// holds the interface, and hears its changes until it is destroyed, detached or switched off.
+class ZOR_API GenericReactor : public PtrInterface::Notifiee {
+public:
+  GenericReactor() { NotifieeConst::isRegisteredNotifieeIs(true); }
+  ~GenericReactor() override { leaveList(); }
+
+  /// `key` is that of the member that changed. It is null for other attributes, and where changes
+  /// to several members have been merged. What this throws goes to onNotificationException.
+  virtual void onAttribute(AttributeId id, Ptr<GenericIf const> const& key) = 0;
+
+  /// Anything but the generic interface of an entity counts as none.
+  void notifierIs(Ptr<PtrInterface const> const& notifier) override;
+  void isRegisteredNotifieeIs(bool registered) const override;
+
+private:
+  template <class>
+  friend class ListRaw;
+
+  GenericIfEntity* list() const;
+  void enterList() const;
+  void leaveList() const;
+
+  GenericReactor* zorNext_ = nullptr;
+};
+
+/// Holds back the changes of the generic interfaces that are given to it, until the host asks.
+///
+/// Changes may be merged: when more than one attribute of an entity has changed, all its single
+/// attributes are reported. None is dropped.
+class ZOR_API ActivityConfig : public PtrInterface {
+public:
+  bool hasPending() const { return !pending_.empty(); }
+  /// Delivers what is held back now. Changes that the handlers make may be held for the next call.
+  void deliver();
+
+private:
+  friend class GenericIfEntity;
+
+  std::deque<GenericIfEntity*> pending_; // each leaves before it is destroyed
+};
+
+} // namespace Zor
