@@ -1,0 +1,155 @@
+#pragma once
+
+#include "Zor/attrlog/Walks.h"
+#include "Zor/entity/EntityOf.h"
+
+namespace Zor::NboAttrLog {
+
+/// Applies a peer's records to T's own attributes. Reader.h defines it, and a library instantiates
+/// it once for each of its types.
+template <class T>
+struct ZOR_API Reader {
+  /// False if the attribute is not one of T's own.
+  static bool apply(InboundRecord& record);
+  static bool resync(EntityAdapter& adapter, AttributeId id, bool begin);
+};
+
+/// The reactor through which an adapter hears every attribute of a T.
+template <class T>
+class ZOR_API AdapterReactor : public T::template ZorHandlers<Forwarder<T, EntityAdapter>> {
+  using Base = typename T::template ZorHandlers<Forwarder<T, EntityAdapter>>;
+
+public:
+  using Base::Base;
+};
+
+template <class... A>
+consteval auto loggedAttrs(AttrList<A...>) {
+  static_assert(
+      ((depthOf(A::id) <= FlowOut::maxDepth && A::id % 0x80 < FlowOut::attrsPerDepth) && ...));
+  std::array<LoggedAttr, (std::size_t{A::logged} + ...)> attrs{};
+  std::size_t count = 0;
+  ((A::logged ? void(attrs[count++] = {A::id, A::kind}) : void()), ...);
+  return attrs;
+}
+
+/// Stands between T::ZorNboAttrLogSa and the adapter of T's base, and drives the writers and
+/// readers from T's attribute table. Only the most derived level has a reactor.
+template <class T>
+class ZOR_API Adapter : public T::ZorBase::ZorNboAttrLogSa {
+  using Base = typename T::ZorBase::ZorNboAttrLogSa;
+  using Attrs = typename T::Attr::All;
+
+public:
+  using FlowOut = FlowOutOf<T>;
+  using ZorNboAttrLogSaAdapter_ = AdapterReactor<T>;
+
+  /// The adapter is on no link until it is given an entity id.
+  Adapter(ReactorFlags flags, Ptr<T> const& entity, unsigned int, Ptr<Out> const& out,
+          PtrInterface* msgChannelEntry)
+      : Base(flags, out, msgChannelEntry) {
+    using Reactor = typename T::ZorNboAttrLogSa::ZorNboAttrLogSaAdapter_;
+    this->template zorWatch<Reactor>(entity, static_cast<EntityAdapter*>(this));
+  }
+
+  Ptr<T> notifier() const { return static_cast<T*>(this->zorEntity()); }
+  ZorType* zorModelType() const override { return T::_fwkType(); }
+
+  std::span<LoggedAttr const> zorLoggedAttrs() const override {
+    static constexpr auto attrs = loggedAttrs(AllAttrs<T>{});
+    return attrs;
+  }
+
+  Ptr<NboAttrLog::FlowOut> flowOutIs(Ptr<Out> const&, ConnectDesc const&, bool,
+                                     AttributeId start) override {
+    return make<typename T::ZorNboAttrLogSa::FlowOut>(zorLoggedAttrs(), start);
+  }
+
+  void doNotification(AttributeId id, [[maybe_unused]] void* key) override {
+    Attrs::forEach([&]<class A>(A) {
+      if constexpr (isKeyed(A::kind)) {
+        if (id == A::id || id == -A::id) A::on(self(), *static_cast<typename A::Key const*>(key));
+      } else if constexpr (A::logged) {
+        if (id == A::id) A::on(self());
+      }
+    });
+    Base::doNotification(id, key);
+  }
+
+  void doRemountSelf(Ptr<Out> const& out) override {
+    Ptr<StreamAdapter> const alive = this;
+    if (auto const entity = notifier()) {
+      Attrs::forEach([&]<class A>(A) {
+        if (A::kind == AttrKind::child) entity->zorCountRead();
+        forEachChild<A>(*entity, [&](auto const& child) {
+          if (A::kind == AttrKind::collection) entity->zorCountRead();
+          this->zorChildAdapterDel(child.get());
+        });
+      });
+    }
+    Base::doRemountSelf(out);
+  }
+
+protected:
+  /// For a derived level, which brings the reactor.
+  Adapter(ReactorFlags flags, Ptr<Out> const& out, PtrInterface* msgChannelEntry)
+      : Base(flags, out, msgChannelEntry) {}
+
+  bool zorServe(AttributeId id) override {
+    bool finished = true;
+    bool const own = Attrs::visit(id, [&]<class A>(A) {
+      if constexpr (isMap(A::kind)) {
+        finished = serializeCollection<A>(*this);
+      } else if constexpr (A::kind == AttrKind::queue) {
+        finished = serializeQueue<A>(*this);
+      } else if constexpr (A::logged) {
+        if (this->flowOut_->isDirty(id)) A::on(self());
+      }
+    });
+    return own ? finished : Base::zorServe(id);
+  }
+
+  void zorInstantiate(AttributeId id) override {
+    bool const own = Attrs::visit(id, [&]<class A>(A) {
+      if constexpr (A::kind == AttrKind::collection) serializeCollection<A>(*this);
+      if constexpr (A::kind == AttrKind::child) A::on(self());
+    });
+    if (!own) Base::zorInstantiate(id);
+  }
+
+  void zorApply(InboundRecord& record) override {
+    if (!Reader<T>::apply(record)) Base::zorApply(record);
+  }
+
+  void zorResync(AttributeId id, bool begin) override {
+    if (!Reader<T>::resync(*this, id, begin)) Base::zorResync(id, begin);
+  }
+
+  void zorWriteArgs(std::function<void()> const& beginRecord) override {
+    auto const& out = this->out_;
+    auto const write = [&](auto const&... arg) {
+      beginRecord();
+      (out << ... << arg);
+    };
+    std::apply([&](auto const&... arg) { write(onTheWire(out, arg)...); },
+               T::Attr::Args::get(*notifier()));
+  }
+
+  bool zorAccepts(PtrInterface const& notifier) const override {
+    return dynamic_cast<T const*>(&notifier);
+  }
+
+private:
+  auto& self() { return static_cast<typename T::ZorNboAttrLogSa&>(*this); }
+};
+
+/// The adapter of a type that declares none: it has a writer of each handler's name.
+template <class T>
+class ZOR_API BaseModelAdapter : public T::template ZorHandlers<Adapter<T>> {
+  using Base = typename T::template ZorHandlers<Adapter<T>>;
+
+public:
+  using Base::Base;
+};
+
+} // namespace Zor::NboAttrLog

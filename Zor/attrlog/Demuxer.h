@@ -1,0 +1,151 @@
+#pragma once
+
+#include "Zor/attrlog/Link.h"
+#include "Zor/attrlog/StreamAdapter.h"
+#include "Zor/collections/HashMap.h"
+
+#include <exception>
+#include <map>
+#include <unordered_set>
+
+namespace Zor::NboAttrLog {
+
+/// The engine of a Link. It holds the link's stream adapters by entity id, hands each record to the
+/// one it addresses, and gives their flow-outs turns.
+class ZOR_API Demuxer : public PtrInterface {
+public:
+  /// A link is established from the start, since its peer brackets what it sends again with
+  /// markers. A host whose peer uses sync-mode records for that sets one of the earlier states.
+  enum State : unsigned int { opening, synchronising, established, closed };
+
+  /// Why the end that announced an entity no longer speaks of it.
+  enum class Release : std::uint8_t { withdrawn, died };
+
+  explicit Demuxer(Link::Options const& options);
+
+  State state() const { return state_; }
+  void stateIs(State state);
+  bool isMirror() const { return isMirror_; }
+  bool bothEndsWrite() const { return bothEndsWrite_; }
+  Ptr<Out> const& out() const { return out_; }
+  /// The flags of an adapter that has no parent to take them from.
+  ReactorFlags adapterFlags() const;
+
+  /// How many enumerators have arrived that this build does not know.
+  std::uint64_t unknownEnums() const { return unknownEnums_; }
+  void unknownEnumsInc(unsigned int count) { unknownEnums_ += count; }
+
+  // The adapters
+
+  HashMap<StreamAdapter, EntityId> const& reactor() const { return adapters_; }
+  StreamAdapter* reactor(EntityId const& id) const { return adapters_[id]; }
+  /// Enters an adapter under a new id, which the peer has yet to be told.
+  void reactorIs(StreamAdapter& adapter);
+  /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
+  /// releases that. Raises AttrLogEntityException if the id is taken.
+  void bind(StreamAdapter& adapter, EntityId const& id);
+  /// Takes an adapter out. If this end announced the entity, the peer is told to release it.
+  Ptr<StreamAdapter> reactorDel(EntityId const& id, Release why = Release::withdrawn);
+  /// Takes out the adapters of an entity and its descendants so that they can be announced anew.
+  /// Every reference to one of them is written again.
+  void displace(StreamAdapter& adapter);
+
+  /// Raises AttrLogEntityException unless the peer may announce `entity`, or a new one, by that id.
+  void checkAnnouncedId(EntityId const& id, Entity const* entity) const;
+  /// Whether a child is another entity than the one the peer announces in its place: it is bound to
+  /// another id, or its original has died. For a member that raises NameInUseException.
+  bool checkEphemeralEntityDeletion(Entity* child, EntityId const& id, bool isMember) const;
+
+  // Deferred output
+
+  /// Gives the adapter a flow-out, unless it has one, and a place at the end of the schedule.
+  void createFlowOut(Ptr<StreamAdapter> const& adapter, ConnectDesc const& desc, bool,
+                     AttributeId start);
+  std::size_t flowOutCount() const { return schedule_.size(); }
+  Ptr<FlowIn> flowIn(EntityId const& id) const;
+  /// Asks the peer to write a reference again, because this end does not know the referent.
+  void reportUnknownReferent(EntityId const& holder, AttributeId id, EntityId const& referent);
+
+  // Failure
+
+  /// Closes the link with the exception that is being handled.
+  void fail(Entity const* entity, AttributeId id) noexcept;
+  [[noreturn]] void throwPeerMayNotWrite(Entity const* entity) const;
+
+private:
+  friend class Link;
+
+  /// A root of the owner's. The mirror keeps the id of one that it has unmounted, without the
+  /// entity.
+  struct Root {
+    EntityId id;
+    ZorType* type;
+    Name name;
+    Ptr<Entity> entity;
+  };
+  /// For the reference in an attribute of an entity, a referent that one end does not know.
+  using UnknownReferents = std::map<std::pair<EntityId, AttributeId>, EntityId>;
+
+  /// Refuses a closed link and a second entry while it lives, and holds the demultiplexer.
+  class Activity {
+  public:
+    explicit Activity(Demuxer& demuxer);
+    Activity(Activity const&) = delete;
+    ~Activity() { demuxer_->active_ = false; }
+
+  private:
+    Ptr<Demuxer> const demuxer_;
+  };
+
+  bool isOpen() const { return state_ != closed; }
+  void raiseError() const;
+  void close() noexcept;
+  void enter(StreamAdapter& adapter, EntityId const& id);
+  /// Takes an adapter out, and off its entity.
+  void detach(StreamAdapter& adapter);
+
+  void mount(Ptr<Entity> const& root);
+  void unmount(Ptr<Entity> const& root);
+  void publish(Root& root);
+  void withdrawUnreachable();
+  Ptr<Entity> mountedRootLike(Entity const& announced) const;
+
+  std::span<std::byte const> output();
+  bool owesOutput() const;
+  bool serveControlRecord();
+  void serveTurn();
+  void dropFlowOut(StreamAdapter& adapter);
+  void sendRelease();
+  void rewriteUnknownReferent();
+  void rewriteDisplaced();
+
+  void receive(std::span<std::byte const> bytes);
+  bool receiveRecord();
+  void dispatch(MsgHeader const& header, StreamAdapter* adapter);
+  void receiveOrphan();
+  void receiveMarker(StreamAdapter& adapter);
+  void receiveRelease(EntityId const& id, StreamAdapter* adapter);
+  void receiveMount(StreamAdapter& adapter);
+  void receiveUnknownReferent(StreamAdapter& holder);
+
+  bool const isMirror_;
+  bool const bothEndsWrite_;
+  State state_ = established;
+  bool active_ = false;
+  std::exception_ptr error_;
+  std::uint64_t unknownEnums_ = 0;
+
+  Ptr<In> const in_;
+  Ptr<Out> const out_;
+  HashMap<StreamAdapter, EntityId> adapters_;
+  std::vector<Root> roots_;
+  std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
+
+  std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
+  std::vector<std::pair<EntityId, Release>> releases_;
+  UnknownReferents toReport_;
+  UnknownReferents reported_;                   // by the peer
+  std::unordered_set<Entity const*> displaced_; // only compared, never followed
+};
+
+} // namespace Zor::NboAttrLog

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Zor/attrlog/Demuxer.h"
+
+namespace Zor {
+namespace NboAttrLog {
+
+/// Knows the demultiplexer of every open link of the process.
+class ZOR_API DemuxerManager {
+public:
+  /// The adapters that know an entity by that id, on any link.
+  std::vector<Ptr<StreamAdapter>> adaptersOf(Entity const* entity, EntityId const& id) const;
+
+private:
+  friend class Demuxer;
+
+  std::vector<Demuxer*> demuxers_;
+  /// Of the last entity id that this process gave out.
+  std::uint64_t lastSerial_ = 0;
+};
+
+} // namespace NboAttrLog
+
+ZOR_API NboAttrLog::DemuxerManager& globalNboAttrLogDemuxerManager();
+
+} // namespace Zor

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Zor/entity/Entity.h"
+
+#include <span>
+#include <vector>
+
+namespace Zor::NboAttrLog {
+
+/// One end of a connection that keeps a copy of some entities current in another process. It starts
+/// no thread and does no I/O: the host moves bytes between it and any reliable stream.
+///
+/// A bad record, a refused write or a failure in a writer closes the link. From then on output(),
+/// receive() and mount() raise that first error, which names the peer and, where known, the entity
+/// and the attribute. The entities keep their state; mounting the same roots on a new pair of links
+/// brings the mirror up to date in place.
+///
+/// A link may be destroyed at any time. A process uses its links from one thread at a time.
+class ZOR_API Link {
+public:
+  enum class Role { owner, mirror };
+
+  static constexpr std::size_t minOutputCapacity = 128 * 1024;
+
+  struct Options {
+    Role role = Role::owner;
+    /// For error messages.
+    String8 peerName = {};
+    /// Whether the mirror's changes go to the owner. Each end enforces its own setting: without it,
+    /// a change that the mirror makes or sends closes the link.
+    bool mirrorWrites = false;
+    /// Near this many unsent bytes, changes are merged and deferred instead of written.
+    std::size_t outputCapacity = 256 * 1024;
+  };
+
+  /// Raises RangeException for a capacity below minOutputCapacity.
+  explicit Link(Options options);
+  Link(Link const&) = delete;
+  Link& operator=(Link const&) = delete;
+  ~Link();
+
+  /// The owner publishes a root and everything below it. The mirror has the owner's root of the
+  /// same type and name received into it; if that has arrived already, this raises
+  /// NameInUseException. The link holds the root until it is unmounted.
+  void mount(Ptr<Entity> const& root);
+  /// Stops replicating a root. Both ends keep their entities as they are.
+  void unmount(Ptr<Entity> const& root);
+  /// What the owner has mounted, as this end has it. A root that the mirror has not mounted is made
+  /// for it.
+  std::vector<Ptr<Entity>> roots() const;
+
+  /// Serves deferred output and returns the bytes to send now. They are valid until the next call
+  /// on this link or the next change of an entity on it.
+  std::span<std::byte const> output();
+  /// The first `count` of those bytes have been sent. Raises RangeException for too many.
+  void outputSent(std::size_t count);
+  /// Takes any part of the peer's stream, and applies the records that are complete. Calling this
+  /// or output() from a handler that either of them runs raises InternalException.
+  void receive(std::span<std::byte const> bytes);
+  /// Nothing is buffered and nothing is owed. A closed link is never idle: it has an error to
+  /// raise.
+  bool idle() const;
+
+  /// The link's insides, for diagnostics and for hosts that drive adapters themselves.
+  Demuxer& demuxer() const { return *demuxer_; }
+
+private:
+  Ptr<Demuxer> demuxer_;
+};
+
+} // namespace Zor::NboAttrLog

@@ -1,0 +1,231 @@
+#pragma once
+
+// The reader of each kind of attribute. A reader takes in the whole record before it changes
+// anything, and then changes the entity through its mutator, whose notification reaches the
+// adapter's writer first. That one consumes the inbound flag instead of writing.
+//
+// Any handler may close the link, so nothing of it is relied on after a mutator has run.
+
+#include "Zor/attrlog/Adapter.h"
+#include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/InboundRecord.h"
+#include "Zor/attrlog/QueueCopy.h"
+
+namespace Zor::NboAttrLog {
+
+template <class A>
+class AttributeReader {
+public:
+  explicit AttributeReader(InboundRecord& record)
+      : record_(record), adapter_(record.adapter), in_(record.in), owner_(ownerOf<A>(adapter_)) {}
+
+  void read() {
+    using enum AttrKind;
+    if (record_.isRemoval()) {
+      if constexpr (A::kind == child) record_.applies ? void(A::del(owner_)) : write<A>(adapter_);
+      if constexpr (isKeyed(A::kind)) readRemoval();
+    } else if constexpr (A::kind == text) {
+      readText();
+    } else if constexpr (A::kind == reference) {
+      readReference();
+    } else if constexpr (ownsEntities(A::kind)) {
+      readAnnouncement();
+    } else if constexpr (A::kind == valueCollection) {
+      readEntry();
+    } else if constexpr (A::kind == queue) {
+      readElement();
+    } else {
+      auto const value = in_.next<typename A::Value>();
+      record_.applies ? A::set(owner_, value) : write<A>(adapter_);
+    }
+  }
+
+private:
+  void tellMsgChannel() const { adapter_.msgChannelModeIs(MsgChannel::modeReceiving); }
+
+  void readText() {
+    tellMsgChannel();
+    if (!record_.applies) return write<A>(adapter_);
+    if (auto const text = adapter_.zorReadPiece({A::id, {}}, in_, record_.bytesLeft()))
+      A::set(owner_, *text);
+  }
+
+  void readReference() {
+    auto const referent = in_.next<typename A::Value>();
+    auto const unknown = in_.unknownReferent();
+    tellMsgChannel();
+    if (!record_.applies) return write<A>(adapter_);
+    if (!unknown) {
+      // Held so that its end, and whatever its handlers do then, comes after this change.
+      auto const old = A::field(owner_);
+      A::set(owner_, referent);
+    } else if (auto* demuxer = adapter_.streamDemuxer()) {
+      demuxer->reportUnknownReferent(adapter_.entityId(), A::id, unknown);
+    }
+  }
+
+  void readEntry() {
+    auto const key = in_.next<typename A::Key>();
+    auto const value = in_.next<typename A::Value>();
+    if (!record_.applies) return write<A>(adapter_, key);
+    A::set(owner_, key, value);
+    confirm(key);
+  }
+
+  void readElement() {
+    auto const index = in_.nextU32();
+    tellMsgChannel();
+    if (!record_.applies) return write<A>(adapter_, index);
+    auto const text = adapter_.zorReadPiece({A::id, index}, in_, record_.bytesLeft());
+    if (!text) return;
+    if (auto const& flow = adapter_.flowIn(); flow && flow->transaction() == A::id) {
+      storeInWalkOrder<A>(owner_, flow->lastIndexIs(index), index, *text);
+    } else {
+      A::set(owner_, index, *text);
+    }
+    confirm(index);
+  }
+
+  void confirm(auto const& key) const {
+    if (auto const* entry = A::field(owner_)[key]) entry->zorMarkedForDeletionIs(false);
+  }
+
+  void readRemoval() {
+    auto const key = in_.next<typename A::Key>();
+    if (!record_.applies) return write<A>(adapter_, key);
+    if constexpr (A::kind == AttrKind::collection) {
+      removeMember<A>(owner_, key);
+    } else if constexpr (A::kind == AttrKind::valueCollection) {
+      A::del(owner_, key);
+    } else if (auto* element = A::field(owner_)[key]) {
+      removeThisElement<A>(owner_, element);
+    }
+  }
+
+  void readAnnouncement() {
+    auto const args = in_.nextArgs<typename A::Child::Attr::Args>();
+    record_.skipUnknownArgs();
+    if constexpr (A::kind == AttrKind::collection) {
+      receiveChild(args, std::get<0>(args));
+    } else {
+      receiveChild(args);
+    }
+  }
+
+  /// Finds or makes the child. The writer binds it to the id that is left in the input: from the
+  /// mutator's notification if there is one, and called from here if not.
+  void receiveChild(auto const& args, auto const&... key) {
+    if (!record_.applies) return write<A>(adapter_, key...);
+    auto const id = in_.peekEntityId();
+    auto const held = currentChild(key...);
+    Ptr<Demuxer> const demuxer = adapter_.streamDemuxer();
+    demuxer->checkAnnouncedId(id, held.get());
+
+    auto const create = [&] {
+      std::apply([&](auto const&... arg) { A::is(owner_, arg...); }, args);
+    };
+    bool another = false;
+    try {
+      Expect const expect(Exception::nameInUseId);
+      another = demuxer->checkEphemeralEntityDeletion(held.get(), id, sizeof...(key) > 0);
+      if (held) refreshWithoutEcho(*held, args);
+      MsgChannel::DeserializingEidAnchor const anchor(id, &owner_);
+      create();
+    } catch (NameInUseException const&) {
+      another = true;
+    }
+    if (another && adapter_.isInbound()) {
+      if constexpr (A::kind == AttrKind::collection) {
+        removeMember<A>(owner_, key...);
+      } else {
+        A::del(owner_);
+      }
+      adapter_.inboundIs(true, A::id);
+      create();
+    }
+    if (adapter_.isInbound()) write<A>(adapter_, key...);
+    tellMsgChannel();
+  }
+
+  auto currentChild(auto const&... key) const {
+    if constexpr (A::kind == AttrKind::collection) {
+      return Ptr<typename A::Child>(A::find(owner_, key...));
+    } else {
+      return A::field(owner_);
+    }
+  }
+
+  /// The mutator would write these arguments into the child, whose own adapter would send them
+  /// back.
+  void refreshWithoutEcho([[maybe_unused]] Entity& child, [[maybe_unused]] auto const& args) const {
+    using Args = typename A::Child::Attr::Args;
+    if constexpr (Args::refreshes) {
+      auto const adapter = child.zorNboAttrLogSa(adapter_.nboAttrLogOut());
+      std::optional<StreamAdapter::InboundScope> scope;
+      if (adapter) scope.emplace(*adapter, 0);
+      auto& typed = static_cast<typename A::Child&>(child);
+      std::apply([&](auto const&... arg) { Args::refresh(typed, arg...); }, args);
+    }
+  }
+
+  InboundRecord& record_;
+  EntityAdapter& adapter_;
+  In& in_;
+  typename A::Owner& owner_;
+};
+
+/// At a begin marker: everything that attribute A holds awaits the peer's confirmation.
+template <class A>
+void markForResync(EntityAdapter& adapter) {
+  auto const& owner = ownerOf<A>(adapter);
+  forEachChild<A>(owner, [&](auto const& child) {
+    if (auto const found = child->zorNboAttrLogSa(adapter.nboAttrLogOut()))
+      found->resyncMarkIs(true);
+  });
+  if constexpr (A::kind == AttrKind::valueCollection || A::kind == AttrKind::queue) {
+    for (auto const& entry : A::field(owner)) entry->zorMarkedForDeletionIs(true);
+  }
+}
+
+/// At an end marker: removes the members that were not confirmed. An owned child that is gone has a
+/// removal record of its own.
+template <class A>
+void sweep(EntityAdapter& adapter) {
+  auto& owner = ownerOf<A>(adapter);
+  auto const& members = A::field(owner);
+  // Once a handler has closed the link no member has an adapter, and that says nothing.
+  for (auto at = members.begin(); at && adapter.streamDemuxer();) {
+    auto const member = *at++;
+    StreamAdapter::InboundScope const scope(adapter, A::id);
+    if constexpr (A::kind == AttrKind::collection) {
+      auto const found = member->zorNboAttrLogSa(adapter.nboAttrLogOut());
+      if (found && !found->hasResyncMark()) continue;
+      if (found) found->resyncMarkIs(false);
+      removeThisMember<A>(owner, member, member->zorKey());
+    } else if (member->zorMarkedForDeletion()) {
+      if constexpr (A::kind == AttrKind::valueCollection) {
+        A::del(owner, member->key());
+      } else if (members.isLinked(member.get())) {
+        removeThisElement<A>(owner, member.get());
+      }
+    }
+  }
+}
+
+template <class T>
+bool Reader<T>::apply(InboundRecord& record) {
+  return T::Attr::All::visit(record.attrId(), [&]<class A>(A) {
+    if constexpr (A::logged) AttributeReader<A>(record).read();
+  });
+}
+
+template <class T>
+bool Reader<T>::resync([[maybe_unused]] EntityAdapter& adapter, AttributeId id,
+                       [[maybe_unused]] bool begin) {
+  return T::Attr::All::visit(id, [&]<class A>(A) {
+    if (begin) return markForResync<A>(adapter);
+    if constexpr (isKeyed(A::kind)) sweep<A>(adapter);
+  });
+}
+
+} // namespace Zor::NboAttrLog

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Zor/attrlog/FlowIn.h"
+#include "Zor/attrlog/FlowOut.h"
+#include "Zor/attrlog/MsgChannel.h"
+#include "Zor/attrlog/Out.h"
+#include "Zor/collections/HashMapGeneric.h"
+
+namespace Zor {
+
+/// One entity on one link, as the link's demultiplexer sees it. The demultiplexer holds it, under
+/// the entity's id, and it holds the entity only if the peer announced that.
+class ZOR_API StreamAdapter : public PtrInterface::Notifiee, public HashMember {
+public:
+  using DeserializationOptions = unsigned int;
+
+  enum SyncMode : unsigned int {
+    syncModeNone = 0,
+    syncModeSynchronised = 1,
+    syncModeContinuous = 2, ///< a child that is announced again sends its state again
+  };
+  /// Raises RangeException for any other number.
+  static SyncMode SyncModeInstance(unsigned int number);
+
+  enum AttrTransactionType : unsigned int {
+    attrTransactionBegin = 0, ///< what is not sent again before the end is gone
+    attrTransactionAbort = 1, ///< the text in flight will not be finished
+    attrTransactionEnd = 2,
+  };
+
+  /// Which end has told the other of the entity.
+  enum class Announcer : std::uint8_t { nobody, thisEnd, peer };
+
+  /// While it lives, the next change of that attribute is the peer's; with 0, of any attribute.
+  class InboundScope {
+  public:
+    InboundScope(StreamAdapter& adapter, AttributeId id)
+        : adapter_(adapter), wasInbound_(adapter.isInbound()), keptId_(adapter.inboundAttrId_) {
+      adapter.inboundIs(true, id);
+    }
+    InboundScope(InboundScope const&) = delete;
+    ~InboundScope() { adapter_.inboundIs(wasInbound_, keptId_); }
+
+  private:
+    StreamAdapter& adapter_;
+    bool const wasInbound_;
+    AttributeId const keptId_;
+  };
+
+  /// Gives a flag a value for as long as it lives, and holds the adapter.
+  class FlagScope {
+  public:
+    FlagScope(Ptr<StreamAdapter> adapter, Zor_BitSet::Flag flag, bool on)
+        : adapter_(std::move(adapter)), flag_(flag), wasOn_(adapter_->flags_.has(flag)) {
+      adapter_->flags_.flagIs(flag, on);
+    }
+    FlagScope(FlagScope const&) = delete;
+    ~FlagScope() { adapter_->flags_.flagIs(flag_, wasOn_); }
+
+  private:
+    Ptr<StreamAdapter> const adapter_;
+    Zor_BitSet::Flag const flag_;
+    bool const wasOn_;
+  };
+
+  /// `msgChannelEntry` is a MsgChannel::Constrainer::ZorEntry, or null.
+  StreamAdapter(Zor_BitSet flags, Ptr<NboAttrLog::Out> out, PtrInterface* msgChannelEntry);
+
+  Ptr<NboAttrLog::Out> const& nboAttrLogOut() const { return out_; }
+  /// Null while the adapter is on no link. It then neither writes nor reads.
+  NboAttrLog::Demuxer* streamDemuxer() const { return demuxer_; }
+  EntityId entityId() const { return id_; }
+  EntityId const& zorKey() const { return id_; }
+  /// Whether another link knows the same entity by the same id.
+  bool hasUnifiedEntityId() const;
+  Announcer announcer() const { return announcer_; }
+  bool isKnownToPeer() const { return announcer_ != Announcer::nobody; }
+
+  SyncMode syncMode() const { return syncMode_; }
+  virtual void syncModeIs(SyncMode mode) { syncMode_ = mode; }
+  MsgChannel::Constrainer::ZorEntry* msgChannel() const { return msgChannel_.get(); }
+  void msgChannelIs(MsgChannel::Constrainer::ZorEntry* entry) { msgChannel_ = entry; }
+  /// Tells the message-channel entry, if there is one.
+  void msgChannelModeIs(MsgChannel::Mode mode) const {
+    if (msgChannel_) msgChannel_->modeIs(mode);
+  }
+
+  bool isInbound() const { return flags_.has(Zor_BitSet::inbound); }
+  void inboundIs(bool on, AttributeId id) {
+    flags_.flagIs(Zor_BitSet::inbound, on);
+    inboundAttrId_ = id;
+  }
+  bool hasResyncMark() const { return flags_.has(Zor_BitSet::resyncMark); }
+  void resyncMarkIs(bool on) { flags_.flagIs(Zor_BitSet::resyncMark, on); }
+
+  /// What is owed to the peer, or null. The streaming flag is set exactly while there is none.
+  Ptr<NboAttrLog::FlowOut> const& flowOut() const { return flowOut_; }
+  Ptr<NboAttrLog::FlowIn> const& flowIn() const { return flowIn_; }
+  bool continueFlowOut() const { return demuxer_ && out_->hasRoomForATurn(); }
+  /// Schedules the entity's whole state.
+  void doThis();
+
+  /// Enters the adapter into its output's link under a new id, if it is not there yet.
+  void doAssignEntityId();
+  /// Binds the adapter to the id by which the peer has announced its entity.
+  void doEntityIdIs(EntityId const& id, Ptr<NboAttrLog::Demuxer> const& demuxer, bool);
+  /// Gives a child's adapter the flags that the notification mask keeps from it.
+  void doFixChildFlags(Ptr<StreamAdapter> const& child) const;
+  [[noreturn]] void doThrowReadOnly(Ptr<ZorAttr const> const& attr) const;
+
+  virtual Entity* zorNotifierEntity() const = 0;
+  /// The logged attributes of the entity's type, in ascending order of id.
+  virtual std::span<NboAttrLog::LoggedAttr const> zorLoggedAttrs() const { return {}; }
+
+  /// One turn of the flow-out. Returns the id at which to go on, or 0 after the last attribute.
+  virtual AttributeId handleAttrFlowOut(AttributeId resumeAt) = 0;
+  /// A new flow-out of this adapter's class, which owes everything from `start` on.
+  virtual Ptr<NboAttrLog::FlowOut> flowOutIs(Ptr<NboAttrLog::Out> const&, ConnectDesc const&, bool,
+                                             AttributeId start) = 0;
+  virtual void freeResyncState(Ptr<NboAttrLog::FlowOut> const& flow) { flow->freeResyncState(); }
+  /// Runs the writer of an attribute. For a collection or a queue `key` points at the key, and the
+  /// id may be negated.
+  virtual void doNotification(AttributeId, void* /*key*/) {}
+  /// Announces the entity by itself, and schedules its state.
+  virtual void doSerializeOrphan() = 0;
+  /// Takes the adapters of all descendants off the link, then moves this one to another output or
+  /// to none.
+  virtual void doRemountSelf(Ptr<NboAttrLog::Out> const& out);
+
+  /// Applies one record from the reverse log. Given an input, it reads the record from there, drops
+  /// it and writes the entity's own value instead.
+  virtual void handleAttrDeserialization(AttributeId id, DeserializationOptions options,
+                                         unsigned int size, Ptr<NboAttrLog::In> const& in) = 0;
+  virtual void handleAttrTransaction(AttributeId id, AttrTransactionType type, unsigned int) = 0;
+
+  virtual void zorDoZombieReactors(bool zombie) = 0;
+
+protected:
+  /// The next change of this attribute is the peer's.
+  bool isInboundFor(AttributeId id) const {
+    return isInbound() && (inboundAttrId_ == 0 || inboundAttrId_ == id);
+  }
+
+  Ptr<NboAttrLog::Out> out_;
+  NboAttrLog::Demuxer* demuxer_ = nullptr;
+  Ptr<NboAttrLog::FlowOut> flowOut_;
+  Ptr<NboAttrLog::FlowIn> flowIn_;
+  EntityId id_;
+  /// The id of the parent under which the peer has the entity; null for an orphan.
+  EntityId announcedUnder_;
+  Announcer announcer_ = Announcer::nobody;
+
+private:
+  friend class NboAttrLog::Demuxer;
+
+  SyncMode syncMode_ = syncModeContinuous;
+  AttributeId inboundAttrId_ = 0;
+  Ptr<MsgChannel::Constrainer::ZorEntry> msgChannel_;
+  Ptr<Entity> held_;
+};
+
+} // namespace Zor

@@ -1,0 +1,174 @@
+// The table of adapters, and the end of a link.
+
+#include "Zor/attrlog/Demuxer.h"
+
+#include "Zor/attrlog/DemuxerManager.h"
+#include "Zor/attrlog/EntityAdapter.h"
+
+namespace Zor::NboAttrLog {
+namespace {
+
+using enum ReactorFlags::Flag;
+using Announcer = StreamAdapter::Announcer;
+
+void eraseHolder(auto& referents, EntityId const& holder) {
+  referents.erase(referents.lower_bound({holder, INT32_MIN}),
+                  referents.upper_bound({holder, INT32_MAX}));
+}
+
+} // namespace
+
+Demuxer::Demuxer(Link::Options const& options)
+    : isMirror_(options.role == Link::Role::mirror), bothEndsWrite_(options.mirrorWrites),
+      in_(make<In>()), out_(make<Out>(options.outputCapacity, options.peerName, in_)) {
+  globalNboAttrLogDemuxerManager().demuxers_.push_back(this);
+  in_->demuxer_ = this;
+}
+
+void Demuxer::stateIs(State state) {
+  if (!isOpen() || state >= closed) throwRangeException("a link is closed only by its end");
+  state_ = state;
+}
+
+ReactorFlags Demuxer::adapterFlags() const {
+  ReactorFlags flags = writeEnable | weakReference;
+  flags.flagIs(isMirror_ ? readOnlyProxy : readOnlyRemote, !bothEndsWrite_);
+  return flags;
+}
+
+// Bit 0 makes the id odd, and bit 1 keeps the two ends of a link apart.
+void Demuxer::reactorIs(StreamAdapter& adapter) {
+  EntityId id;
+  do {
+    id = EntityId::of(++globalNboAttrLogDemuxerManager().lastSerial_ << 2 | isMirror_ << 1 | 1);
+  } while (reactor(id));
+  enter(adapter, id);
+}
+
+void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
+  if (adapter.isKnownToPeer() && adapter.id_ == id) return;
+  Ptr<StreamAdapter> const alive = &adapter;
+  Ptr<Entity> entity = adapter.zorNotifierEntity();
+  if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
+  checkAnnouncedId(id, nullptr);
+  enter(adapter, id);
+  adapter.announcer_ = Announcer::peer;
+  adapter.held_ = std::move(entity);
+}
+
+void Demuxer::enter(StreamAdapter& adapter, EntityId const& id) {
+  adapter.id_ = id;
+  adapters_.newMember(&adapter);
+  adapter.demuxer_ = this;
+  adapter.flags_.flagIs(streaming, true);
+}
+
+Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
+  Ptr<StreamAdapter> adapter = reactor(id);
+  if (!adapter) return nullptr;
+  if (adapter->announcer_ == Announcer::thisEnd && isOpen()) releases_.emplace_back(id, why);
+  eraseHolder(toReport_, id);
+  eraseHolder(reported_, id);
+  dropFlowOut(*adapter);
+  adapters_.deleteMember(adapter.get());
+
+  adapter->flags_.flagIs(streaming, false);
+  adapter->demuxer_ = nullptr;
+  adapter->flowIn_ = nullptr;
+  adapter->announcer_ = Announcer::nobody;
+  adapter->announcedUnder_ = {};
+  // Last, since this may be the end of the entity, and its handlers may do anything.
+  adapter->held_ = nullptr;
+  return adapter;
+}
+
+void Demuxer::detach(StreamAdapter& adapter) { adapter.StreamAdapter::doRemountSelf(nullptr); }
+
+void Demuxer::displace(StreamAdapter& adapter) {
+  Entity::TargetVisitor const note = [&](AttributeId, Entity& entity, bool owned) {
+    if (!owned) return;
+    displaced_.insert(&entity);
+    entity.zorForEachTarget(note);
+  };
+  note(0, *adapter.zorNotifierEntity(), true);
+  adapter.doRemountSelf(nullptr);
+}
+
+void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {
+  auto const* known = reactor(id);
+  if (id && id != orphanEntityId && (!known || (entity && known->zorNotifierEntity() == entity)))
+    return;
+  throw AttrLogEntityException(
+      format("entity id %llu is not free to be announced", 0ull + id.value()));
+}
+
+bool Demuxer::checkEphemeralEntityDeletion(Entity* child, EntityId const& id, bool isMember) const {
+  if (!child) return false;
+  auto const adapter = child->zorNboAttrLogSa(out_);
+  bool const another = adapter && adapter->isKnownToPeer() ? adapter->entityId() != id
+                                                           : child->zorMarkedForDeletion();
+  if (another && isMember) throw NameInUseException(child->fullName() + " is another entity");
+  return another;
+}
+
+Ptr<FlowIn> Demuxer::flowIn(EntityId const& id) const {
+  auto const* adapter = reactor(id);
+  return adapter ? adapter->flowIn_ : nullptr;
+}
+
+void Demuxer::throwPeerMayNotWrite(Entity const* entity) const {
+  throwInternalException(
+      "write-update from readonly proxy: " + (entity ? entity->fullName() : "a new entity") +
+      " peerName: " + out_->peerName());
+}
+
+void Demuxer::fail(Entity const* entity, AttributeId id) noexcept {
+  if (!isOpen()) return;
+  auto where = "link to \"" + out_->peerName() + "\"";
+  if (entity) where = where + ", " + entity->fullName();
+  if (entity && depthOf(id) > Entity::zorDepth) where = where + ", " + entity->attributeString(id);
+
+  auto const wrapped = [&](char const* text) {
+    return std::make_exception_ptr(InternalException(where + ": " + text));
+  };
+  error_ = wrapped("unknown failure");
+  try {
+    if (auto const cause = std::current_exception()) std::rethrow_exception(cause);
+  } catch (Exception& cause) {
+    cause.addContext(where);
+    error_ = std::current_exception();
+  } catch (std::exception const& cause) {
+    error_ = wrapped(cause.what());
+  } catch (...) {
+    // Nothing more can be said of it.
+  }
+  close();
+}
+
+void Demuxer::close() noexcept {
+  if (!isOpen()) return;
+  Ptr<Demuxer> const alive = this;
+  state_ = closed;
+  in_->demuxer_ = nullptr;
+  std::erase(globalNboAttrLogDemuxerManager().demuxers_, this);
+
+  // No entity goes, and so no handler runs, before every adapter has.
+  std::vector<Ptr<Entity>> entities;
+  for (auto const& adapter : adapters_) entities.emplace_back(adapter->zorNotifierEntity());
+  for (auto const& adapter : adapters_) detach(*adapter);
+  releases_.clear();
+  displaced_.clear();
+}
+
+void Demuxer::raiseError() const {
+  if (error_) std::rethrow_exception(error_);
+}
+
+Demuxer::Activity::Activity(Demuxer& demuxer) : demuxer_(&demuxer) {
+  demuxer.raiseError();
+  if (std::exchange(demuxer.active_, true)) {
+    throwInternalException("receive() or output() was called from a handler that the link runs");
+  }
+}
+
+} // namespace Zor::NboAttrLog

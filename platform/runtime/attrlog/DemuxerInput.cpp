@@ -1,0 +1,146 @@
+// Cuts the peer's stream into records, and applies those that are for the link itself.
+
+#include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/EntityAdapter.h"
+#include "Zor/entity/Path.h"
+#include "Zor/types/ZorType.h"
+
+namespace Zor::NboAttrLog {
+namespace {
+
+/// Runs `read` on the next section of an orphan announcement, and skips what it leaves.
+auto readSection(In& in, Out::PayloadSection section, auto const& read) {
+  if (in.nextU8() != section) {
+    throw AttrLogRecordException(format("an orphan announcement lacks its section %d", section));
+  }
+  ConnectionInSizeAnchor anchor(in, in.nextU32());
+  auto result = read();
+  anchor.skipTheRest();
+  return result;
+}
+
+} // namespace
+
+void Demuxer::receive(std::span<std::byte const> bytes) {
+  Activity const activity(*this);
+  try {
+    in_->append(bytes);
+    while (isOpen() && receiveRecord()) continue;
+    in_->trim();
+  } catch (...) {
+    fail(nullptr, 0);
+  }
+  raiseError();
+}
+
+bool Demuxer::receiveRecord() {
+  std::byte bytes[MsgHeader::size + sizeof(std::uint32_t)];
+  if (in_->unread() < MsgHeader::size) return false;
+  in_->peek(bytes, MsgHeader::size);
+  std::byte const* at = bytes;
+  MsgHeader const header{{load<std::uint32_t>(at), load<std::uint32_t>(at)},
+                         load<AttributeId>(at),
+                         load<std::uint8_t>(at),
+                         load<std::uint32_t>(at),
+                         load<std::uint32_t>(at),
+                         load<std::uint8_t>(at)};
+  if (header.variableSize > 1) throw AttrLogRecordException("variableSize is neither 0 nor 1");
+
+  std::size_t headerSize = MsgHeader::size;
+  std::size_t payloadSize = header.fixedSize;
+  if (header.variableSize) {
+    headerSize = sizeof bytes;
+    if (in_->unread() < headerSize) return false;
+    in_->peek(bytes, headerSize);
+    payloadSize = load<std::uint32_t>(at);
+  }
+  if (payloadSize > maxRecordSize - headerSize) {
+    throw AttrLogRecordException(
+        format("a payload of %zu bytes is over the limit of %zu for a record", payloadSize,
+               maxRecordSize));
+  }
+  if (in_->unread() < headerSize + payloadSize) return false;
+
+  in_->nextBytes(headerSize);
+  ConnectionInSizeAnchor payload(*in_, payloadSize);
+  Ptr<StreamAdapter> const adapter = reactor(header.entityId);
+  try {
+    dispatch(header, adapter && adapter->isKnownToPeer() ? adapter.get() : nullptr);
+  } catch (...) {
+    auto const attrId = std::max<std::int64_t>(header.attrId, -std::int64_t{header.attrId});
+    fail(adapter ? adapter->zorNotifierEntity() : nullptr, static_cast<AttributeId>(attrId));
+  }
+  payload.skipTheRest();
+  return true;
+}
+
+void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
+  // The adapters guard attribute records themselves. The link's own records are guarded here.
+  auto const guard = [&] {
+    if (!isMirror_ && !bothEndsWrite_)
+      throwPeerMayNotWrite(adapter ? adapter->zorNotifierEntity() : nullptr);
+  };
+  if (header.attrId == orphanAttrId && header.entityId == orphanEntityId)
+    return guard(), receiveOrphan();
+  if (header.attrId == releaseAttrId) return guard(), receiveRelease(header.entityId, adapter);
+  if (!adapter || !adapter->zorNotifierEntity()) return;
+
+  switch (header.attrId) {
+  case markerAttrId: return guard(), receiveMarker(*adapter);
+  case mountAttrId: return guard(), receiveMount(*adapter);
+  case unknownReferentAttrId: return guard(), receiveUnknownReferent(*adapter);
+  default:
+    adapter->handleAttrDeserialization(header.attrId, 0, static_cast<unsigned int>(in_->unread()),
+                                       nullptr);
+  }
+}
+
+void Demuxer::receiveOrphan() {
+  auto const name = readSection(*in_, Out::typeNamesSection, [&] { return in_->nextString(); });
+  auto const* type = ZorType::typeNode(name);
+  if (!type) throw AttrLogEntityException("unknown type " + pathStep(name));
+  auto entity = readSection(*in_, Out::keySection,
+                            [&] { return type->newEntity(in_, adapterFlags(), 1, nullptr); });
+  auto const id = readSection(*in_, Out::entityIdSection, [&] { return in_->nextEntityId(); });
+  checkAnnouncedId(id, nullptr);
+
+  if (auto root = mountedRootLike(*entity)) entity = std::move(root);
+  entity->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
+}
+
+void Demuxer::receiveMarker(StreamAdapter& adapter) {
+  auto const id = in_->nextint();
+  auto const type = in_->nextU32();
+  auto const detail = in_->nextU32();
+  if (type > StreamAdapter::attrTransactionEnd) {
+    throw AttrLogRecordException(format("%u is no kind of transaction marker", type));
+  }
+  adapter.handleAttrTransaction(id, static_cast<StreamAdapter::AttrTransactionType>(type), detail);
+}
+
+void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
+  bool const died = in_->nextbool();
+  if (adapter && adapter->announcer() != StreamAdapter::Announcer::peer) {
+    throw AttrLogEntityException("the peer released an entity that it did not announce");
+  }
+  Ptr<Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
+  if (isMirror_) std::erase_if(roots_, [&](Root const& root) { return root.id == id; });
+  if (!adapter) return;
+  // Its removal may be merged with the arrival of a successor, which must not be taken for it.
+  if (died && entity && entity->parent()) entity->zorMarkedForDeletionIs(true);
+  detach(*adapter);
+}
+
+void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
+  auto const id = in_->nextint();
+  auto const referent = in_->nextEntityId();
+  bool const isReference = std::ranges::any_of(holder.zorLoggedAttrs(), [&](auto const& attr) {
+    return attr.id == id && attr.kind == AttrKind::reference;
+  });
+  if (!isReference || !bothEndsWrite_) {
+    throw AttrLogRecordException("the peer asks for a reference that this end cannot have written");
+  }
+  reported_[{holder.id_, id}] = referent;
+}
+
+} // namespace Zor::NboAttrLog

@@ -1,0 +1,99 @@
+// The roots of a link.
+
+#include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/EntityAdapter.h"
+#include "Zor/types/ZorType.h"
+
+namespace Zor::NboAttrLog {
+
+void Demuxer::mount(Ptr<Entity> const& root) {
+  raiseError();
+  auto* const type = ValidPtr(root)->fwkType();
+  if (!root->zorHasAttrLogInterface()) throw RangeException(root->fullName() + " cannot be logged");
+  auto const isRoot = [&](Root const& known) { return known.entity == root; };
+  bool const known = std::ranges::any_of(roots_, isRoot);
+
+  if (isMirror_) {
+    if (std::ranges::count(receivers_, root) > 0) return;
+    bool const tooLate = !known && std::ranges::any_of(roots_, [&](Root const& other) {
+      if (other.type != type || std::ranges::count(receivers_, other.entity) > 0) return false;
+      return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
+    });
+    if (tooLate) throw NameInUseException(root->fullName() + " has arrived on this link already");
+    receivers_.push_back(root);
+  } else if (!known) {
+    Ptr<Demuxer> const alive = this;
+    try {
+      Root mounted{{}, type, root->name(), root};
+      publish(mounted);
+      roots_.push_back(std::move(mounted));
+    } catch (...) {
+      fail(root.get(), 0);
+      raiseError();
+    }
+  }
+}
+
+void Demuxer::publish(Root& root) {
+  // The mirror can receive into its root only once it has let go of an earlier mount of it.
+  while (!releases_.empty()) sendRelease();
+  root.id = root.entity->entityId(out_, false, true, true);
+  writeRecord(out_, {root.id, mountAttrId}, true);
+}
+
+void Demuxer::unmount(Ptr<Entity> const& given) {
+  Ptr<Demuxer> const alive = this;
+  Ptr<Entity> const root = given;
+  if (!root) return;
+  auto const mounted = std::ranges::find(roots_, root, &Root::entity);
+  bool const wasMounted = mounted != roots_.end();
+
+  if (isMirror_) {
+    if (wasMounted) mounted->entity = nullptr;
+    if (std::erase(receivers_, root) == 0 && !wasMounted) return;
+    if (auto const adapter = root->zorNboAttrLogSa(out_)) adapter->doRemountSelf(nullptr);
+  } else if (wasMounted) {
+    auto const id = mounted->id;
+    roots_.erase(mounted);
+    withdrawUnreachable();
+    // It stays on the link if another root leads to it.
+    if (reactor(id)) writeRecord(out_, {id, mountAttrId}, false);
+  }
+}
+
+// Referents may be shared between roots, so what goes with one is found by what stays with the
+// rest.
+void Demuxer::withdrawUnreachable() {
+  std::unordered_set<Entity const*> reachable;
+  Entity::TargetVisitor const reach = [&](AttributeId, Entity& entity, bool) {
+    if (reachable.insert(&entity).second) entity.zorForEachTarget(reach);
+  };
+  for (auto const& root : roots_) reach(0, *root.entity, true);
+
+  std::vector<Ptr<Entity>> withdrawn;
+  for (auto const& adapter : adapters_) {
+    if (reachable.contains(adapter->zorNotifierEntity())) continue;
+    withdrawn.emplace_back(adapter->zorNotifierEntity());
+    detach(*adapter);
+  }
+}
+
+Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
+  auto const* type = announced.fwkType();
+  for (auto const& root : receivers_) {
+    if (root->fwkType() == type && type->zorSameKey(*root, announced) &&
+        !root->zorNboAttrLogSa(out_))
+      return root;
+  }
+  return nullptr;
+}
+
+void Demuxer::receiveMount(StreamAdapter& adapter) {
+  if (!isMirror_) throw AttrLogRecordException("only the owner mounts roots");
+  bool const mounted = in_->nextbool();
+  std::erase_if(roots_, [&](Root const& root) { return root.id == adapter.id_; });
+  auto* const entity = adapter.zorNotifierEntity();
+  if (mounted) roots_.push_back({adapter.id_, entity->fwkType(), entity->name(), entity});
+}
+
+} // namespace Zor::NboAttrLog

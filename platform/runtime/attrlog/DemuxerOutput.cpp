@@ -1,0 +1,127 @@
+// What a link writes when the host asks for output: its own records, and the turns of flow-outs.
+
+#include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/EntityAdapter.h"
+
+namespace Zor::NboAttrLog {
+
+void Demuxer::createFlowOut(Ptr<StreamAdapter> const& adapter, ConnectDesc const& desc, bool flag,
+                            AttributeId start) {
+  if (adapter->flowOut_ || adapter->demuxer_ != this) return;
+  auto flow = adapter->flowOutIs(out_, desc, flag, start);
+  flow->place_ = schedule_.insert(schedule_.end(), adapter.get());
+  adapter->flowOut_ = std::move(flow);
+  adapter->flags_.flagIs(ReactorFlags::streaming, false);
+}
+
+void Demuxer::dropFlowOut(StreamAdapter& adapter) {
+  if (!adapter.flowOut_) return;
+  schedule_.erase(adapter.flowOut_->place_);
+  adapter.flowOut_ = nullptr;
+  adapter.flags_.flagIs(ReactorFlags::streaming, true);
+}
+
+void Demuxer::reportUnknownReferent(EntityId const& holder, AttributeId id,
+                                    EntityId const& referent) {
+  toReport_[{holder, id}] = referent;
+}
+
+bool Demuxer::owesOutput() const {
+  return !schedule_.empty() || !releases_.empty() || !toReport_.empty() || !reported_.empty() ||
+         !displaced_.empty();
+}
+
+std::span<std::byte const> Demuxer::output() {
+  Activity const activity(*this);
+  try {
+    // A flow-out may need one turn to get to its end and one more from its start. If two rounds
+    // bring nothing, all that is left is blocked or held.
+    std::size_t fruitless = 0;
+    while (isOpen() && out_->hasRoomForATurn()) {
+      if (serveControlRecord()) continue;
+      if (fruitless >= 2 * schedule_.size()) {
+        if (displaced_.empty()) break;
+        rewriteDisplaced();
+        fruitless = 0;
+        continue;
+      }
+      auto const before = std::pair(out_->buffered().size(), schedule_.size());
+      serveTurn();
+      fruitless =
+          before == std::pair(out_->buffered().size(), schedule_.size()) ? fruitless + 1 : 0;
+    }
+    // A link that is never through with its flow-outs must still get to this.
+    if (isOpen() && !displaced_.empty()) rewriteDisplaced();
+  } catch (...) {
+    fail(nullptr, 0);
+  }
+  raiseError();
+  return isOpen() ? out_->buffered() : std::span<std::byte const>();
+}
+
+// Releases come first: a peer must have heard of one before it is asked about that entity.
+bool Demuxer::serveControlRecord() {
+  if (!releases_.empty()) {
+    sendRelease();
+  } else if (!toReport_.empty()) {
+    auto const report = toReport_.extract(toReport_.begin());
+    writeRecord(out_, {report.key().first, unknownReferentAttrId}, report.key().second,
+                report.mapped());
+  } else if (!reported_.empty()) {
+    rewriteUnknownReferent();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Demuxer::serveTurn() {
+  Ptr<StreamAdapter> const adapter = schedule_.front();
+  Ptr<Entity> const entity = adapter->zorNotifierEntity();
+  auto const flow = adapter->flowOut_;
+  schedule_.splice(schedule_.end(), schedule_, flow->place_);
+  try {
+    flow->attrIdIs(entity ? adapter->handleAttrFlowOut(flow->attrId()) : 0);
+  } catch (...) {
+    return fail(entity.get(), flow->attrId());
+  }
+  if (adapter->flowOut_ == flow && (!entity || !flow->hasDirtyAttributes())) dropFlowOut(*adapter);
+}
+
+void Demuxer::sendRelease() {
+  auto const [id, why] = releases_.back();
+  writeRecord(out_, {id, releaseAttrId}, static_cast<std::uint8_t>(why));
+  releases_.pop_back();
+}
+
+// If the referent still has the id that the peer could not place, it was announced under a parent
+// that the peer no longer has. It then has to stand by itself.
+void Demuxer::rewriteUnknownReferent() {
+  auto const report = reported_.extract(reported_.begin());
+  Ptr<StreamAdapter> const holder = reactor(report.key().first);
+  if (Ptr<StreamAdapter> const stale = reactor(report.mapped())) {
+    Ptr<Entity> const referent = stale->zorNotifierEntity();
+    displace(*stale);
+    referent->entityId(out_, true, true, true);
+  }
+  holder->doNotification(report.key().second, nullptr);
+}
+
+void Demuxer::rewriteDisplaced() {
+  auto const displaced = std::exchange(displaced_, {});
+  for (auto& root : roots_) {
+    if (!isMirror_ && displaced.contains(root.entity.get())) publish(root);
+  }
+
+  std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> references;
+  for (auto const& adapter : adapters_) {
+    auto const* entity = adapter->zorNotifierEntity();
+    if (!entity) continue;
+    entity->zorForEachTarget([&](AttributeId id, Entity& target, bool owned) {
+      if (!owned && displaced.contains(&target)) references.emplace_back(adapter, id);
+    });
+  }
+  for (auto const& [adapter, id] : references) adapter->doNotification(id, nullptr);
+}
+
+} // namespace Zor::NboAttrLog

@@ -1,0 +1,106 @@
+// The frame around a peer's record, texts in pieces, transactions and the sync-mode record.
+
+#include "Zor/attrlog/DemuxerManager.h"
+#include "Zor/attrlog/InboundRecord.h"
+#include "Zor/entity/Dir.h"
+
+namespace Zor {
+namespace {
+
+using namespace NboAttrLog;
+using Adapter = Entity::ZorNboAttrLogSa;
+using enum ReactorFlags::Flag;
+
+} // namespace
+
+void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions, unsigned int size,
+                                        Ptr<In> const& given) {
+  // Handlers may take the adapter off its link, which lets go of both of these.
+  Ptr<Entity> const entity = zorEntity();
+  Ptr<In> const in = given || !demuxer_ ? given : out_->reverseLog();
+  if (!in || !entity) return;
+
+  InboundRecord record(*this, *in, id, size, !given);
+  if (record.applies) {
+    if (isInbound()) throwInternalException("entity reactor is already active");
+    if (flags_.has(readOnlyRemote) && !convertedToWritable(false))
+      demuxer_->throwPeerMayNotWrite(entity.get());
+  }
+  if (record.attrId() == wrapperAttrId) record.unwrap(zorLoggedAttrs());
+
+  std::optional<InboundScope> scope;
+  if (record.applies) scope.emplace(*this, record.attrId());
+  if (id == syncModeAttrId) return applySyncMode(*in);
+  zorApply(record);
+}
+
+std::optional<String8> Adapter::zorReadPiece(FlowIn::Target const& target, In& in,
+                                             std::size_t size) {
+  bool const continues = flowIn_ && flowIn_->awaits(target);
+  if (size == 0) return continues ? std::nullopt : std::optional(String8());
+
+  ConnectionInSizeAnchor const anchor(in, size);
+  auto const toCome = in.nextU32();
+  if (toCome < in.unread() || toCome > String8::maxSize) {
+    throw AttrLogRecordException(
+        format("a piece of %zu bytes says that %u are to come", in.unread(), toCome));
+  }
+  if (!continues && toCome == in.unread()) return in.nextText(toCome);
+
+  if (!flowIn_) flowIn_ = make<FlowIn>();
+  auto text = flowIn_->addPiece(target, toCome, in, in.unread());
+  if (flowIn_->isEmpty()) flowIn_ = nullptr;
+  return text;
+}
+
+void Adapter::handleAttrTransaction(AttributeId id, AttrTransactionType type, unsigned int) {
+  Ptr<Entity> const entity = zorEntity();
+  if (!demuxer_ || !entity) return;
+
+  if (type == attrTransactionBegin && !flags_.has(mute)) {
+    if (!flowIn_) flowIn_ = make<FlowIn>();
+    flowIn_->transactionIs(id);
+  } else if (flowIn_) {
+    if (type == attrTransactionAbort) flowIn_->dropPartialText();
+    // Before the sweep, so that what its handlers change is a local change like any other.
+    if (type == attrTransactionEnd && flowIn_->transaction() == id)
+      flowIn_->transactionIs(std::nullopt);
+    if (flowIn_->isEmpty()) flowIn_ = nullptr;
+  }
+  if (type != attrTransactionAbort) zorResync(id, type == attrTransactionBegin);
+}
+
+void Adapter::syncModeIs(SyncMode mode) {
+  StreamAdapter::syncModeIs(mode);
+  zorRunTransactionStep();
+}
+
+void Adapter::zorRunTransactionStep() {
+  if (!demuxer_ || demuxer_->state() > Demuxer::synchronising || !isInbound()) return;
+  Ptr<Adapter> const alive = this;
+  auto const type = syncMode() == syncModeContinuous ? attrTransactionBegin : attrTransactionEnd;
+  for (auto const& attr : zorLoggedAttrs()) {
+    if (attr.kind == AttrKind::child || isKeyed(attr.kind)) handleAttrTransaction(attr.id, type, 0);
+  }
+}
+
+void Adapter::applySyncMode(In& in) {
+  Ptr<Entity> const entity = zorEntity();
+  auto const mode = SyncModeInstance(in.nextU32());
+  if (id_.isOdd()) {
+    for (auto const& adapter : globalNboAttrLogDemuxerManager().adaptersOf(entity.get(), id_)) {
+      FlagScope const muted(adapter, mute, true);
+      adapter->syncModeIs(mode);
+    }
+  }
+  msgChannelModeIs(MsgChannel::modeSynchronised);
+
+  auto const dir = dynamicCast<Dir>(entity->parent());
+  if (mode != syncModeSynchronised || !dir) return;
+  // What the entry's owner changes in answer is not the peer's doing.
+  flags_.flagIs(inbound, false);
+  auto const entry = dir->entry(entity->name());
+  if (entry && entry->entity() == entity) entry->stateIs(Dir::Entry::synchronised);
+}
+
+} // namespace Zor

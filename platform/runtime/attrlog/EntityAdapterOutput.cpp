@@ -1,0 +1,179 @@
+// The guards of the writers, the write-or-defer decision, texts, and the turn of a flow-out.
+
+#include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/EntityAdapter.h"
+#include "Zor/types/ZorType.h"
+
+namespace Zor {
+namespace {
+
+using namespace NboAttrLog;
+using Adapter = Entity::ZorNboAttrLogSa;
+using enum ReactorFlags::Flag;
+
+/// A queue leaves this much of the output to other changes before it defers its own.
+constexpr std::size_t queueHeadroom = 49152;
+constexpr std::size_t removalEstimate = 33;
+
+/// A record that fails this often will not get through.
+constexpr int maxAttempts = 2;
+
+} // namespace
+
+void Adapter::onNotificationException(AttributeId id) {
+  if (demuxer_) demuxer_->fail(zorEntity(), id);
+}
+
+void Adapter::onZeroReferences() {
+  if (demuxer_) demuxer_->reactorDel(id_, Demuxer::Release::died);
+}
+
+bool Adapter::convertedToWritable(bool) {
+  if (!demuxer_ || !demuxer_->bothEndsWrite()) return false;
+  flags_.flagIs(readOnlyProxy | readOnlyRemote, false);
+  return true;
+}
+
+auto Adapter::zorAdmit(AttributeId id) -> Admission {
+  if (flags_.has(mute)) return Admission::silent;
+  if (isInboundFor(id)) {
+    flags_.flagIs(inbound, false);
+    return demuxer_ ? Admission::fromPeer : Admission::silent;
+  }
+  if (!demuxer_ || !zorEntity() || flags_.has(writeHold) || !flags_.has(writeEnable)) {
+    return Admission::silent;
+  }
+  // Before the next guard, which would let a read-only mirror go wrong without a word.
+  if (flags_.has(readOnlyProxy) && !convertedToWritable(false)) {
+    doThrowReadOnly(zorModelType()->attr(zorEntity()->attributeString(id)));
+  }
+  // What was owed before the peer began is still sent, or each end could wait for the other.
+  bool const peerIsSending = flags_.has(resyncMark) || handlingFlowInFor(id);
+  return peerIsSending && !zorInOwnTurn() ? Admission::silent : Admission::local;
+}
+
+bool Adapter::zorMayWriteNow(AttributeId id) const {
+  bool const sufficient = out_->hasSufficientBuffer();
+  if (!flags_.has(streaming)) return prepareImmediateTransmission(id, !sufficient);
+  return sufficient && !flags_.has(alwaysDefer);
+}
+
+auto Adapter::zorDeferral(AttributeId id) -> FlowOut& {
+  if (!flowOut_) {
+    demuxer_->createFlowOut(this, {}, false, FlowOut::startBeyondAll);
+    flowOut_->attrIdIs(id);
+  }
+  return *flowOut_;
+}
+
+bool Adapter::zorWriteOrDefer(AttributeId id) {
+  bool const now = zorMayWriteNow(id);
+  if (!now || flowOut_) zorDeferral(id).dirtyIs(id, !now);
+  return now;
+}
+
+bool Adapter::zorTryToWrite(AttributeId id, std::function<void()> const& write) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Expect const expect(Exception::attrLogRecordId);
+      write();
+      return true;
+    } catch (AttrLogRecordException const&) {
+      if (attempt == maxAttempts) throw;
+    } catch (EntityIdUnavailableException const&) {
+      if (!demuxer_) throw;
+      zorDeferral(id).blockedIs(true);
+      return false;
+    }
+  }
+}
+
+void Adapter::sendTransactionMarker(AttributeId id, AttrTransactionType type, unsigned int detail) {
+  if (demuxer_) writeRecord(out_, {id_, markerAttrId}, id, type, detail);
+}
+
+void Adapter::writePiece(AttributeId id, std::optional<unsigned int> index,
+                         String8::IteratorConst& at) {
+  out_->nextHeaderIs({id_, id});
+  out_ << Out::transactOpen;
+  if (index) out_ << *index;
+  ConnectionOutSizeAnchor const limit(*out_, pieceLimit);
+  out_->putPiece(at);
+  out_ << Out::transactClose;
+}
+
+void Adapter::zorWriteText(AttributeId id, String8 const& text) {
+  String8::IteratorConst at(text);
+  do {
+    writePiece(id, std::nullopt, at);
+  } while (at);
+}
+
+bool Adapter::zorWritePieces(AttributeId id, FlowOut::ParkedText text) {
+  do {
+    if (!continueFlowOut()) {
+      flowOut_->parkedTextEnq(std::move(text));
+      return false;
+    }
+    writePiece(id, text.index, text.rest);
+  } while (text.rest);
+  return true;
+}
+
+bool Adapter::zorWriteElement(AttributeId id, unsigned int index, String8 const& text, bool removed,
+                              bool replayable) {
+  auto const admission = zorAdmit(id);
+  if (admission != Admission::local) return admission == Admission::fromPeer;
+
+  FlowOut::ParkedText piece{index, String8::IteratorConst(text)};
+  if (flowOut_) {
+    auto const& parked = flowOut_->parkedText();
+    if (flowOut_->attrId() == id && parked && parked->index == index) {
+      flowOut_->abortParkedText();
+      if (!removed) flowOut_->parkedTextEnq(std::move(piece));
+      if (!removed && replayable) return false;
+    }
+  } else if (replayable && !flags_.has(alwaysDefer)) {
+    if (!removed) {
+      // One piece goes at once. The rest needs no walk, as long as nothing else changes.
+      if (out_->freeSpace() >= queueHeadroom) {
+        writePiece(id, index, piece.rest);
+        if (!piece.rest) return true;
+      }
+      zorDeferral(id).parkedTextEnq(std::move(piece));
+      return false;
+    }
+    if (out_->freeSpace() >= queueHeadroom + removalEstimate) {
+      writeRecord(out_, {id_, -id}, index);
+      return true;
+    }
+  }
+  zorDeferral(id).dirtyIs(id, true);
+  return false;
+}
+
+AttributeId Adapter::handleAttrFlowOut(AttributeId resumeAt) {
+  auto const flow = flowOut_;
+  HandlingScheduledFlowOutAnchor const anchor(this, bool(flow));
+  if (!flow) return 0;
+
+  flow->blockedIs(false);
+  for (auto id : flow->takePendingAborts()) sendTransactionMarker(id, attrTransactionAbort, 0);
+  // A bookmark or a parked text belongs to the attribute that the flow-out stands at.
+  if (flow->hasBookmark() || flow->parkedText() || flow->owesEndMarker()) resumeAt = flow->attrId();
+
+  for (auto const& attr : zorLoggedAttrs()) {
+    if (attr.id < resumeAt) continue;
+    flow->attrIdIs(attr.id);
+    if (!continueFlowOut() || !zorServe(attr.id) || flow->isBlocked()) return attr.id;
+  }
+  return 0;
+}
+
+void Adapter::zorInstantiateSerialize() {
+  for (auto const& attr : zorLoggedAttrs()) {
+    if (ownsEntities(attr.kind)) zorInstantiate(attr.id);
+  }
+}
+
+} // namespace Zor

@@ -1,0 +1,65 @@
+#include "Zor/attrlog/StreamAdapter.h"
+
+#include "Zor/attrlog/DemuxerManager.h"
+#include "Zor/types/ZorAttr.h"
+
+namespace Zor {
+
+auto StreamAdapter::SyncModeInstance(unsigned int number) -> SyncMode {
+  if (number > syncModeContinuous) throw RangeException(format("%u is no sync mode", number));
+  return static_cast<SyncMode>(number);
+}
+
+StreamAdapter::StreamAdapter(Zor_BitSet flags, Ptr<NboAttrLog::Out> out,
+                             PtrInterface* msgChannelEntry)
+    : out_(std::move(out)),
+      msgChannel_(dynamic_cast<MsgChannel::Constrainer::ZorEntry*>(msgChannelEntry)) {
+  flags_ = flags;
+  flags_.flagIs(Zor_BitSet::streaming, false);
+  isWeakReferenceIs(flags.has(Zor_BitSet::weakReference));
+}
+
+bool StreamAdapter::hasUnifiedEntityId() const {
+  return globalNboAttrLogDemuxerManager().adaptersOf(zorNotifierEntity(), id_).size() > 1;
+}
+
+void StreamAdapter::doThis() {
+  if (!demuxer_) return;
+  if (!flowOut_) return demuxer_->createFlowOut(this, {}, false, 0);
+  freeResyncState(flowOut_);
+  flowOut_->oweFrom(zorLoggedAttrs(), 0);
+  flowOut_->attrIdIs(0);
+}
+
+void StreamAdapter::doAssignEntityId() {
+  if (demuxer_ || !out_) return;
+  if (auto* demuxer = demuxFor(out_->reverseLog())) demuxer->reactorIs(*this);
+}
+
+void StreamAdapter::doEntityIdIs(EntityId const& id, Ptr<NboAttrLog::Demuxer> const& demuxer,
+                                 bool) {
+  ValidPtr(demuxer)->bind(*this, id);
+  flags_.flagIs(Zor_BitSet::writeEnable, true);
+}
+
+void StreamAdapter::doFixChildFlags(Ptr<StreamAdapter> const& child) const {
+  child->flags_.flagIs(Zor_BitSet::writeEnable, flags_.has(Zor_BitSet::writeEnable));
+  child->flags_.flagIs(Zor_BitSet::inbound | Zor_BitSet::resyncMark | Zor_BitSet::mute, false);
+}
+
+void StreamAdapter::doThrowReadOnly(Ptr<ZorAttr const> const& attr) const {
+  throw ReadOnlyException("cannot change " + (attr ? attr->name() : Name("an attribute")) +
+                          " of a read-only mirror");
+}
+
+void StreamAdapter::doRemountSelf(Ptr<NboAttrLog::Out> const& out) {
+  if (out == out_) return;
+  Ptr<StreamAdapter> const alive = this;
+  Ptr<Entity> const entity = zorNotifierEntity();
+  if (demuxer_) demuxer_->reactorDel(id_);
+  out_ = out;
+  if (out_) return doAssignEntityId();
+  notifierIs(nullptr);
+}
+
+} // namespace Zor
