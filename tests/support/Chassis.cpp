@@ -1,0 +1,228 @@
+#include "tests/support/Chassis.h"
+
+#include <cmath>
+#include <unordered_set>
+
+namespace test {
+namespace {
+
+using Zor::AttrKind;
+using Zor::String8;
+
+constexpr std::size_t mostKept = 12;
+
+/// Keys and arguments come from small sets, so that the same ones are removed and made again.
+class Changer {
+public:
+  Changer(Chassis& chassis, Random& random) : chassis_(chassis), random_(random) {}
+
+  template <class T>
+  void change(T& entity) {
+    // Attributes that lead to others weigh more, so that the leaves see their share.
+    auto const weightOf = []<class A>(A) -> std::size_t {
+      if (!A::logged) return 0;
+      if (std::is_same_v<A, ps::Slot::Attr::Fru> ||
+          std::is_same_v<A, ps::SlotDir::Attr::PowerSupplySlot>)
+        return 24;
+      if (Zor::ownsEntities(A::kind)) return 6;
+      if (A::kind == AttrKind::reference) return std::is_same_v<T, ps::Slot> ? 1 : 24;
+      return Zor::isKeyed(A::kind) ? 4 : 1;
+    };
+    std::size_t total = 0;
+    Zor::AllAttrs<T>::forEach([&](auto row) { total += weightOf(row); });
+    if (total == 0) return;
+    auto left = random_.below(total);
+    Zor::AllAttrs<T>::forEach([&]<class A>(A row) {
+      if constexpr (A::logged) {
+        if (left < weightOf(row)) this->changeAttribute<A>(entity);
+      }
+      left -= weightOf(row);
+    });
+  }
+
+private:
+  template <class A>
+  void changeAttribute(typename A::Owner& owner) {
+    if constexpr (Zor::ownsEntities(A::kind)) {
+      changeChild<A>(owner);
+    } else if constexpr (A::kind == AttrKind::queue) {
+      changeQueue<A>(owner);
+    } else if constexpr (A::kind == AttrKind::queueMetadata) {
+      auto const first = index(A::field(owner));
+      A::set(owner, {first, random_.oneIn(2) ? first : index(A::field(owner))});
+    } else if constexpr (A::kind == AttrKind::valueCollection) {
+      auto const key = value<Zor::Name>();
+      random_.oneIn(3) ? void(A::del(owner, key)) : A::set(owner, key, value<bool>());
+    } else {
+      A::set(owner, value<typename A::Value>());
+    }
+  }
+
+  template <class A>
+  void changeChild(typename A::Owner& owner) {
+    auto const args = arguments<typename A::Child>();
+    auto const make = [&] {
+      return std::apply([&](auto const&... arg) { return A::is(owner, arg...); }, args);
+    };
+    Ptr<typename A::Child> child;
+    std::function<void()> remove;
+    if constexpr (A::kind == AttrKind::child) {
+      child = A::get(owner);
+      remove = [&] { A::del(owner); };
+    } else {
+      child = A::find(owner, std::get<0>(args));
+      remove = [&] { Zor::removeMember<A>(owner, std::get<0>(args)); };
+      if (random_.oneIn(150)) return Zor::removeMembers<A>(owner);
+      if (random_.oneIn(50)) return Zor::notify<A>(owner, std::get<0>(args));
+    }
+    if (!child) return change(*make());
+
+    constexpr bool isLeaf = Zor::AllAttrs<typename A::Child>::size < 7;
+    if (!random_.oneIn(isLeaf ? 2 : 8)) return change(*child);
+    if (random_.oneIn(2)) keep(child);
+    child = nullptr;
+    auto const how = random_.below(3);
+    if (how != 0) remove();
+    if (how != 1) make();
+  }
+
+  template <class A>
+  void changeQueue(typename A::Owner& owner) {
+    auto const at = index(A::field(owner));
+    try {
+      switch (random_.below(16)) {
+      case 0: return random_.oneIn(3) ? Zor::removeElements<A>(owner) : Zor::notify<A>(owner, at);
+      case 1:
+      case 2: return void(Zor::dequeue<A>(owner));
+      case 3:
+      case 4:
+      case 5: return void(Zor::removeElement<A>(owner, at));
+      case 6:
+      case 7:
+      case 8:
+      case 9:
+      case 10: return A::set(owner, at, text(4));
+      default: return Zor::enqueue<A>(owner, text(4));
+      }
+    } catch (Zor::RangeException const&) {
+      // The indices have come full circle.
+    }
+  }
+
+  unsigned int index(auto const& queue) {
+    auto const near = static_cast<unsigned int>(random_.below(7)) - 3;
+    switch (random_.below(8)) {
+    case 0: return near;
+    case 1: return queue.firstIndex() + near;
+    case 2: return queue.endIndex() + near;
+    default:
+      if (queue.empty()) return queue.endIndex();
+      return std::next(queue.begin(), random_.below(queue.size()))->zor_index();
+    }
+  }
+
+  String8 text(std::size_t longOneIn) {
+    // A piece holds 32,705 bytes, or 32,701 of a queue's.
+    static String8 const longTexts[] = {textOfSize(32701), textOfSize(32702),  textOfSize(32705),
+                                        textOfSize(32706), textOfSize(20000),  textOfSize(70000, 1),
+                                        textOfSize(70000), textOfSize(200'000)};
+    if (random_.oneIn(longOneIn)) return random_.among(longTexts);
+    auto const size = random_.below(12);
+    return textOfSize(size, random_.bits());
+  }
+
+  template <class T>
+  auto arguments() {
+    return T::Attr::Args::gather([&]<class A>(A) {
+      using V = typename A::Value;
+      if constexpr (std::is_same_v<V, unsigned int>) {
+        return V(random_.oneIn(8));
+      } else {
+        return this->value<V>();
+      }
+    });
+  }
+
+  template <class V>
+  V value() {
+    if constexpr (Zor::isPtr<V>) {
+      return referent<typename V::element_type>();
+    } else if constexpr (std::is_same_v<V, Zor::Name>) {
+      static Zor::Name const names[] = {"", "a", "b/c", Zor::Name(std::string_view("a\0", 2))};
+      return random_.among(names);
+    } else if constexpr (std::is_same_v<V, String8>) {
+      return text(12);
+    } else if constexpr (std::is_same_v<V, double>) {
+      // Not -0: it equals 0, so a setter keeps whichever of the two came first.
+      static double const numbers[] = {0, 1.5, -273.15, 1e300, NAN, INFINITY, -INFINITY};
+      return random_.among(numbers);
+    } else if constexpr (std::is_same_v<V, SlotId>) {
+      static unsigned int const ids[] = {1, 2, 17, SlotId::max};
+      return SlotId(random_.among(ids));
+    } else if constexpr (Zor::ScalarValue<V>) {
+      return V(value<typename V::Rep>());
+    } else if constexpr (std::is_same_v<V, bool>) {
+      return random_.oneIn(2);
+    } else {
+      return static_cast<V>(random_.oneIn(30) ? ~0u : random_.below(3));
+    }
+  }
+
+  template <class T>
+  Ptr<T> referent() {
+    if (random_.oneIn(6)) return nullptr;
+    std::vector<T*> existing;
+    for (auto* entity : chassis_.reachable(true)) {
+      if (auto* typed = dynamic_cast<T*>(entity)) existing.push_back(typed);
+    }
+    if (!existing.empty() && !random_.oneIn(5)) {
+      return random_.oneIn(3) ? existing.back() : random_.among(existing);
+    }
+    auto made = std::apply([](auto const&... arg) { return Zor::make<T>(arg...); }, arguments<T>());
+    if (random_.oneIn(3)) keep(made);
+    return made;
+  }
+
+  template <class T>
+  void keep(Ptr<T> const& entity) {
+    if (chassis_.kept.size() == mostKept) chassis_.kept.erase(chassis_.kept.begin());
+    chassis_.kept.push_back({entity, [entity](Chassis& chassis, Random& random) {
+                               Changer(chassis, random).change(*entity);
+                             }});
+  }
+
+  Chassis& chassis_;
+  Random& random_;
+};
+
+} // namespace
+
+void Chassis::changeAtRandom(Random& random) {
+  Changer changer(*this, random);
+  if (kept.empty() || !random.oneIn(4)) {
+    random.oneIn(8) ? changer.change(*fixed) : changer.change(*slots);
+  } else if (random.oneIn(8)) {
+    kept.erase(kept.begin() + random.below(kept.size()));
+  } else {
+    // The latest is the one whose removal may still be on its way.
+    Kept(random.oneIn(2) ? kept.back() : random.among(kept)).change(*this, random);
+  }
+}
+
+std::vector<Zor::Entity*> Chassis::reachable(bool fromKeptToo) const {
+  std::vector<Zor::Entity*> found;
+  std::unordered_set<Zor::Entity*> seen;
+  Zor::Entity::TargetVisitor const reach = [&](Zor::AttributeId, Zor::Entity& entity, bool) {
+    if (!seen.insert(&entity).second) return;
+    found.push_back(&entity);
+    entity.zorForEachTarget(reach);
+  };
+  reach(0, *slots, true);
+  reach(0, *fixed, true);
+  if (fromKeptToo) {
+    for (auto const& held : kept) reach(0, *held.entity, true);
+  }
+  return found;
+}
+
+} // namespace test

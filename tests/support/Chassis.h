@@ -1,0 +1,28 @@
+#pragma once
+
+#include "tests/support/Random.h"
+#include "tests/support/Trees.h"
+
+#include <functional>
+
+namespace test {
+
+/// The two directories of one process, and whatever else that process holds on to.
+struct Chassis {
+  /// A removed child or a referent, which may be changed and referred to again.
+  struct Kept {
+    Ptr<Zor::Entity> entity;
+    std::function<void(Chassis&, Random&)> change;
+  };
+
+  /// Makes one change of any kind that tells the reactors.
+  void changeAtRandom(Random& random);
+  /// Every entity that the directories, and if asked the kept entities, lead to.
+  std::vector<Zor::Entity*> reachable(bool fromKeptToo) const;
+
+  Ptr<ps::SlotDir> slots = ps::slotDirFactory("psu");
+  Ptr<ps::FixedDir> fixed = ps::fixedDirFactory("fixed");
+  std::vector<Kept> kept = {};
+};
+
+} // namespace test
