@@ -80,7 +80,7 @@ typename A::Value dequeue(typename A::Owner& owner) {
 template <class A>
 void removeElements(typename A::Owner& owner) {
   Ptr<Entity> const alive = &owner;
-  while (auto const* head = A::field(owner).head()) removeElement<A>(owner, head->zor_index());
+  for (auto at = A::field(owner).begin(); at; ++at) removeElement<A>(owner, at);
 }
 
 /// Stores and notifies on every call, and counts nothing.

@@ -17,8 +17,14 @@ std::uint32_t memberHash(K const& key) {
 
 template <class T, class K>
 class ZOR_API HashMapVTable final : public HashMapVTableGeneric {
-  bool keyLessThan(HashMember const* member, void const* key) const override {
-    return static_cast<T const&>(*member).zorKey() < *static_cast<K const*>(key);
+  static K keyOf(HashMember const* member) { return static_cast<T const&>(*member).zorKey(); }
+
+  bool keyEquals(void const* key, HashMember const* member) const override {
+    return *static_cast<K const*>(key) == keyOf(member);
+  }
+  bool keyLessThan(void const* key, HashMember const* member,
+                   HashMember const* other) const override {
+    return (other ? keyOf(other) : *static_cast<K const*>(key)) < keyOf(member);
   }
   void linkSet([[maybe_unused]] HashMember* member) const override {
     if constexpr (std::is_base_of_v<Entity, T>) static_cast<T&>(*member).zorCountModification();
@@ -53,12 +59,7 @@ public:
 
     void advance() {
       T const* const current = this->get();
-      if (version_ == map_->version()) return standOn(map_->findNextG(current));
-      K const key = current->zorKey();
-      auto* const found = map_->startAtHash(&key, hashOf(current));
-      bool const sameKey = found && hashOf(found) == hashOf(current) &&
-                           (found == current || static_cast<T*>(found)->zorKey() == key);
-      standOn(sameKey ? map_->findNextG(found) : found);
+      standOn(version_ == map_->version() ? map_->findNextG(current) : map_->findAfter(current));
     }
 
   private:
@@ -92,7 +93,7 @@ public:
   IteratorConst begin() const { return IteratorConst(this); }
   IteratorConst end() const { return {}; }
 
-  /// The key must be absent.
+  /// Raises NameInUseException if the key is taken.
   void newMember(T* member) {
     K const key = member->zorKey();
     newMemberG(member, &key, memberHash(key));

@@ -24,11 +24,14 @@ class ZOR_API HashMember {
   std::uint32_t zorHash_ = 0;
 };
 
-/// How the engine reaches the members of one type of map.
+/// How the engine reaches the members of one type of map. Reading a key may count as a read of the
+/// member, so keys are compared only when their hashes are equal.
 class ZOR_API HashMapVTableGeneric {
 public:
-  /// Whether the member's key orders before `key`. Asked only when their hashes are equal.
-  virtual bool keyLessThan(HashMember const* member, void const* key) const = 0;
+  virtual bool keyEquals(void const* key, HashMember const* member) const = 0;
+  /// Whether the key of `other`, or without one `key`, orders before the member's.
+  virtual bool keyLessThan(void const* key, HashMember const* member,
+                           HashMember const* other) const = 0;
   /// The member's link has been set.
   virtual void linkSet(HashMember* member) const = 0;
   virtual void release(HashMember* member) const = 0;
@@ -60,7 +63,8 @@ protected:
       : operations_(operations), exponent_(exponent) {}
   ~HashMapGeneric() { emptyAllBuckets(); }
 
-  /// Links a member whose key is absent. The caller adds the reference that the map holds.
+  /// Links a member, to which the caller then adds the map's reference. Raises NameInUseException
+  /// if its key is taken.
   void newMemberG(HashMember* member, void const* key, std::uint32_t hash);
   /// Unlinks and releases a member; false for a stranger.
   bool deleteMember(HashMember* member);
@@ -72,12 +76,13 @@ protected:
     if (member && member->zorLink_) return member->zorLink_;
     return findNextBucket(member ? bucketOf(member->zorHash_) + 1 : 0);
   }
+  /// The first member after one that need not be in the map any more.
+  HashMember* findAfter(HashMember const* member) const;
 
   HashMember* chain(std::uint32_t hash) const {
     return count_ ? buckets_[bucketOf(hash)] : nullptr;
   }
   static HashMember* linkOf(HashMember const* member) { return member->zorLink_; }
-  static std::uint32_t hashOf(HashMember const* member) { return member->zorHash_; }
 
 private:
   std::size_t bucketCount() const { return std::size_t{1} << exponent_; }

@@ -60,16 +60,26 @@ public:
 
     void advance() {
       E const* const current = this->get();
-      standOn(current->linked_ ? current->next_ : queue_->successorOf(current->index_, origin_));
+      if (current->linked_) return standOn(current->next_);
+      // If its removal is all that has happened, the order of the indices does not matter.
+      if (queue_->version_ == version_ + 1) return standOn(follower_);
+      standOn(queue_->successorOf(current->index_, origin_));
     }
 
   private:
     void standOn(E* entry) {
-      if (entry) origin_ = queue_->head_->index_;
+      if (entry) {
+        follower_ = entry->next_;
+        version_ = queue_->version_;
+        origin_ = queue_->head_->index_;
+      }
       this->current_ = entry;
     }
 
     LinkQueue const* queue_ = nullptr;
+    // The queue as it was when we came to the current entry.
+    E* follower_ = nullptr;
+    std::uint32_t version_ = 0;
     Index origin_ = 0;
   };
   /// What an owner's removal by iterator takes.
@@ -140,8 +150,10 @@ public:
       if (index == next_ && !old) return append(entry);
       entry->index_ = index;
       E* const successor = old ? old->next_ : firstNotBelow(index);
+      auto const version = version_;
       if (old) unlink(old);
       placeBefore(entry, successor);
+      version_ = version + 1; // a replacement is one change
       replayable_ = true;
     }
   }
@@ -228,11 +240,16 @@ private:
 
   /// What follows an entry that has left the queue, whose head had the index `origin` then.
   E* successorOf(Index index, Index origin) const {
-    if (E* const entry = lowerBound(index)) return entry->index_ == index ? entry->next_ : entry;
-    // Around the wrap, an index that the head has moved past looks like one beyond the tail.
+    if (E* const entry = isOrdered() ? seek(index) : lowerBound(index)) {
+      return entry->index_ == index ? entry->next_ : entry;
+    }
     if (!head_) return nullptr;
-    bool const passed = Index(head_->index_ - origin) > Index(index - origin) &&
-                        static_cast<std::int32_t>(head_->index_ - index) > 0;
+    // Either the head has moved past the index or the tail has fallen behind it. Across the wrap
+    // the numbers cannot tell which, and the shorter way decides.
+    Index const head = head_->index_;
+    bool const passed =
+        (origin <= index && index < head) || (Index(head - origin) > Index(index - origin) &&
+                                              static_cast<std::int32_t>(head - index) > 0);
     return passed ? head_ : nullptr;
   }
 

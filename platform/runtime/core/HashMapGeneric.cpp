@@ -1,5 +1,7 @@
 #include "Zor/collections/HashMapGeneric.h"
 
+#include "Zor/core/Exception.h"
+
 #include <utility>
 
 namespace Zor {
@@ -8,12 +10,19 @@ void HashMapGeneric::newMemberG(HashMember* member, void const* key, std::uint32
   if (!buckets_) buckets_ = std::make_unique<HashMember*[]>(bucketCount());
   if (count_ >= bucketCount()) grow();
 
+  auto* const previous = lastBefore(key, hash);
+  auto*& head = buckets_[bucketOf(hash)];
+  auto* const next = previous ? previous->zorLink_ : head;
+  if (next && next->zorHash_ == hash && operations_.keyEquals(key, next)) {
+    throw NameInUseException("the collection has a member with that key already");
+  }
+
   member->zorHash_ = hash;
-  if (auto* previous = lastBefore(key, hash)) {
-    setNext(member, previous->zorLink_);
+  setNext(member, next);
+  if (previous) {
     setNext(previous, member);
   } else {
-    setNext(member, std::exchange(buckets_[bucketOf(hash)], member));
+    head = member;
   }
   ++count_;
   ++version_;
@@ -49,6 +58,16 @@ HashMember* HashMapGeneric::startAtHash(void const* key, std::uint32_t hash) con
   return previous ? findNextG(previous) : findNextBucket(bucketOf(hash));
 }
 
+HashMember* HashMapGeneric::findAfter(HashMember const* member) const {
+  auto const hash = member->zorHash_;
+  for (auto* at = chain(hash); at; at = at->zorLink_) {
+    if (at == member) return findNextG(at);
+    if (at->zorHash_ < hash) continue;
+    if (at->zorHash_ > hash || operations_.keyLessThan(nullptr, at, member)) return at;
+  }
+  return findNextBucket(bucketOf(hash) + 1);
+}
+
 HashMember* HashMapGeneric::findNextBucket(std::size_t bucket) const {
   if (count_ == 0) return nullptr;
   for (; bucket < bucketCount(); ++bucket) {
@@ -60,7 +79,9 @@ HashMember* HashMapGeneric::findNextBucket(std::size_t bucket) const {
 HashMember* HashMapGeneric::lastBefore(void const* key, std::uint32_t hash) const {
   HashMember* previous = nullptr;
   for (auto* at = chain(hash); at; previous = std::exchange(at, at->zorLink_)) {
-    if (at->zorHash_ > hash || (at->zorHash_ == hash && !operations_.keyLessThan(at, key))) break;
+    if (at->zorHash_ < hash) continue;
+    if (at->zorHash_ > hash) break;
+    if (operations_.keyEquals(key, at) || operations_.keyLessThan(key, at, nullptr)) break;
   }
   return previous;
 }
