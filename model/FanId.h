@@ -18,6 +18,8 @@ public:
   /// Zor::RangeException.
   FanId(Zor::String8::IteratorConst& begin, Zor::String8::IteratorConst const& end);
   FanId(Zor::NboAttrLog::In* in, Zor::StreamBogon);
+
+  constexpr unsigned char hash() const { return value(); }
 };
 
 ZOR_API Zor::String8 valueToStrep(FanId const& id);
