@@ -119,6 +119,9 @@ protected:
 
 private:
   void handleZeroRef() const noexcept;
+  /// Nobody has kept the object, and the destructor is next. This cuts the uncounted links to it,
+  /// because releasing its fields runs handlers that could otherwise reach it half destroyed.
+  virtual void zorDisconnect() noexcept {}
   /// The list of reactors that watch this object without a count; null if it keeps none.
   virtual NotifieeConst** zorWeakWatchers() const { return nullptr; }
 };

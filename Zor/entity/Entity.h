@@ -107,6 +107,7 @@ protected:
   }
 
 private:
+  void zorDisconnect() noexcept override;
   PtrInterface::NotifieeConst** zorWeakWatchers() const override { return &weakWatchers_; }
 
   std::uint32_t modificationCount_ = 0;
@@ -144,6 +145,7 @@ protected:
 private:
   friend class ListRaw<NotifieeConst>;
 
+  void zorDisconnect() noexcept override;
   void enterList() const;
   void leaveList() const;
 

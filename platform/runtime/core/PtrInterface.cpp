@@ -56,6 +56,7 @@ void PtrInterface::handleZeroRef() const noexcept {
   }
   if (references() == 0) self->zorDismantle();
   if (references() == 0) {
+    self->zorDisconnect();
     delete self;
   } else {
     countBitIs(disposingBit, false);

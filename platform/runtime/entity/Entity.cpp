@@ -6,7 +6,9 @@
 
 namespace Zor {
 
-Entity::~Entity() {
+Entity::~Entity() { Entity::zorDisconnect(); }
+
+void Entity::zorDisconnect() noexcept {
   reactors_.deleteAll();
   while (weakWatchers_) weakWatchers_->detach();
 }
@@ -34,6 +36,10 @@ String8 Entity::attributeString(AttributeId id) const {
 }
 
 Entity::NotifieeConst::~NotifieeConst() { leaveList(); }
+
+void Entity::NotifieeConst::zorDisconnect() noexcept {
+  NotifieeConst::isRegisteredNotifieeIs(false);
+}
 
 void Entity::NotifieeConst::isRegisteredNotifieeIs(bool registered) const {
   if (registered == isRegisteredNotifiee()) return;
