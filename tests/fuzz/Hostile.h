@@ -1,0 +1,29 @@
+#pragma once
+
+// A link at the mercy of its peer. An input is a byte that chooses the victim, a byte that chooses
+// how the stream is split, and the stream.
+
+#include "tests/support/Records.h"
+
+#include <string>
+
+namespace test {
+
+enum class Victim : std::uint8_t { mirror, writingMirror, writableOwner, readOnlyOwner };
+
+inline constexpr std::size_t inputPrefixSize = 2;
+
+Bytes hostileInput(Victim victim, Bytes const& stream);
+
+/// Stands in a stream for the id that an owner gives to its n-th entity, which no recorded stream
+/// can know. The SlotDir is the first, and the FixedDir the second.
+constexpr std::uint64_t ownersId(unsigned int n) { return 0xe1d00000 + n; }
+
+/// Feeds an input to its victim, and returns the error that closed the link, if one did. Raises
+/// std::logic_error if the victim has not come through it unharmed.
+std::string survive(std::span<std::byte const> input);
+
+/// Inputs from real links, for each victim.
+std::vector<Bytes> recordedInputs();
+
+} // namespace test
