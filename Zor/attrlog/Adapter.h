@@ -20,7 +20,17 @@ class ZOR_API AdapterReactor : public T::template ZorHandlers<Forwarder<T, Entit
   using Base = typename T::template ZorHandlers<Forwarder<T, EntityAdapter>>;
 
 public:
-  using Base::Base;
+  /// The reactor holds neither the entity nor the adapter, which must be T's.
+  AdapterReactor(Ptr<T> const& entity, Ptr<EntityAdapter> const& adapter)
+      : Base(entity, adapter.get()) {}
+
+  static auto ZorNboAttrLogSaAdapter_Is(Ptr<T> const& entity, Ptr<EntityAdapter> const& adapter) {
+    return make<typename T::ZorNboAttrLogSa::ZorNboAttrLogSaAdapter_>(entity, adapter);
+  }
+
+  auto zorReactorAdapter() const {
+    return dynamicCast<typename T::ZorNboAttrLogSa>(Base::zorReactorAdapter());
+  }
 };
 
 template <class... A>
@@ -48,8 +58,7 @@ public:
   Adapter(ReactorFlags flags, Ptr<T> const& entity, unsigned int, Ptr<Out> const& out,
           PtrInterface* msgChannelEntry)
       : Base(flags, out, msgChannelEntry) {
-    using Reactor = typename T::ZorNboAttrLogSa::ZorNboAttrLogSaAdapter_;
-    this->template zorWatch<Reactor>(entity, static_cast<EntityAdapter*>(this));
+    this->zorWatch(entity, ZorNboAttrLogSaAdapter_::ZorNboAttrLogSaAdapter_Is(entity, this));
   }
 
   Ptr<T> notifier() const { return static_cast<T*>(this->zorEntity()); }
@@ -60,9 +69,10 @@ public:
     return attrs;
   }
 
-  Ptr<NboAttrLog::FlowOut> flowOutIs(Ptr<Out> const&, ConnectDesc const&, bool,
+  Ptr<NboAttrLog::FlowOut> flowOutIs(Ptr<Out> const& out, ConnectDesc const& desc, bool flag,
                                      AttributeId start) override {
-    return make<typename T::ZorNboAttrLogSa::FlowOut>(zorLoggedAttrs(), start);
+    return make<typename T::ZorNboAttrLogSa::FlowOut>(out, Ptr<EntityAdapter>(this), desc, flag,
+                                                      start);
   }
 
   void doNotification(AttributeId id, [[maybe_unused]] void* key) override {

@@ -95,7 +95,9 @@ public:
   bool zorWriteElement(AttributeId id, unsigned int index, String8 const& text, bool removed,
                        bool replayable);
   /// In the flow-out's turn, writes pieces while there is room. False if the rest had to be parked.
-  bool zorWritePieces(AttributeId id, FlowOut::ParkedText text);
+  bool zorWritePieces(AttributeId id, unsigned int index, String8::IteratorConst rest);
+  /// The same for the text that is parked, if one is.
+  bool zorResumeParkedText(AttributeId id);
 
   /// The flags that this adapter hands to those of its children.
   Zor_BitSet zorChildFlags() const;

@@ -6,7 +6,6 @@
 #include <any>
 #include <array>
 #include <list>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,14 +34,14 @@ public:
   static constexpr int maxDepth = 7;
   static constexpr int attrsPerDepth = 32;
 
-  /// A queue's text that is partly written.
-  struct ParkedText {
-    unsigned int index;
-    String8::IteratorConst rest;
+  enum DataBit : unsigned char {
+    dirtyOnlyBit = 0x04, ///< a queue's walk is through except for the parked text
+    blockedBit = 0x10,   ///< a writer could not name an entity, which ends the turn
   };
 
-  /// Owes every one of the attributes from `start` on.
-  FlowOut(std::span<LoggedAttr const> attrs, AttributeId start) { oweFrom(attrs, start); }
+  /// Owes every one of the adapter's attributes from `start` on.
+  FlowOut(Ptr<Out> const&, Ptr<Entity::ZorNboAttrLogSa> const& adapter, ConnectDesc const&, bool,
+          AttributeId start);
 
   virtual bool hasDirtyAttributes() const;
 
@@ -57,37 +56,32 @@ public:
   AttributeId attrId() const { return attrId_; }
   void attrIdIs(AttributeId id) { attrId_ = id; }
 
-  /// A writer had to stop because it could not name an entity. That ends the turn.
-  bool isBlocked() const { return blocked_; }
-  void blockedIs(bool blocked) { blocked_ = blocked; }
+  unsigned char zorDataBits() const { return dataBits_; }
+  void zorDataBitsIs(unsigned char bits) { dataBits_ = bits; }
+  bool isBlocked() const { return dataBits_ & blockedBit; }
+  void blockedIs(bool blocked) { dataBitIs(blockedBit, blocked); }
+  bool owesEndMarker() const { return dataBits_ & dirtyOnlyBit; }
+  void owesEndMarkerIs(bool owed) { dataBitIs(dirtyOnlyBit, owed); }
 
-  /// The key at which an interrupted walk goes on.
+  /// The three slots, which NboAttrLogFlow.h fills and empties.
+  std::any const& bookmark() const { return bookmark_; }
+  void bookmarkIs(std::any key) { bookmark_ = std::move(key); }
+  std::any const& valueIter() const { return valueIter_; }
+  void valueIterIs(std::any rest) { valueIter_ = std::move(rest); }
+  std::any const& valueIterKey() const { return valueIterKey_; }
+  void valueIterKeyIs(std::any key) { valueIterKey_ = std::move(key); }
+
   bool hasBookmark() const { return bookmark_.has_value(); }
-  template <class K>
-  void bookmarkEnq(K const& key) {
-    ZOR_ASSERT(!hasBookmark(), "!rsc->bookmark()");
-    bookmark_ = key;
-  }
-  template <class K>
-  K bookmarkDeq() {
-    return hasBookmark() ? std::any_cast<K>(std::exchange(bookmark_, {})) : K();
-  }
-
-  std::optional<ParkedText> const& parkedText() const { return parked_; }
-  void parkedTextEnq(ParkedText text) {
-    ZOR_ASSERT(!parked_, "!rsc->valueIter()");
-    parked_ = std::move(text);
-  }
-  ParkedText parkedTextDeq() { return *std::exchange(parked_, std::nullopt); }
+  bool hasParkedText() const { return valueIter_.has_value(); }
+  /// Whether a walk or a text is under way.
+  bool hasResyncState() const { return hasBookmark() || hasParkedText() || owesEndMarker(); }
   /// Drops the parked text, and has the peer drop what it has of it.
   void abortParkedText();
 
-  /// A queue's walk is through except for the parked text.
-  bool owesEndMarker() const { return owesEndMarker_; }
-  void owesEndMarkerIs(bool owed) { owesEndMarker_ = owed; }
-
-  /// The attributes for which an abort marker is owed; taking them empties the list.
-  std::vector<AttributeId> takePendingAborts() { return std::exchange(pendingAborts_, {}); }
+  /// The attributes for which an abort marker is owed.
+  std::vector<AttributeId> const& pendingAbort() const { return pendingAborts_; }
+  void pendingAbortIs(AttributeId id, bool);
+  void pendingAbortDel(AttributeId id) { std::erase(pendingAborts_, id); }
 
   /// Forgets the walk that is under way.
   void freeResyncState();
@@ -96,13 +90,14 @@ private:
   friend class Demuxer;
 
   static std::uint32_t bitOf(AttributeId id) { return 1u << id % attrsPerDepth; }
+  void dataBitIs(DataBit bit, bool on) { zorDataBitsIs(on ? dataBits_ | bit : dataBits_ & ~bit); }
 
   std::array<std::uint32_t, maxDepth + 1> dirty_{};
   AttributeId attrId_ = 0;
-  bool blocked_ = false;
-  bool owesEndMarker_ = false;
+  unsigned char dataBits_ = 0;
   std::any bookmark_;
-  std::optional<ParkedText> parked_;
+  std::any valueIter_;
+  std::any valueIterKey_;
   std::vector<AttributeId> pendingAborts_;
   std::list<StreamAdapter*>::iterator place_; // in the demultiplexer's schedule
 };

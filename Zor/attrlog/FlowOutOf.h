@@ -57,7 +57,7 @@ class ZOR_API FlowOutOf : public T::ZorBase::ZorNboAttrLogSa::FlowOut {
   using Base = typename T::ZorBase::ZorNboAttrLogSa::FlowOut;
 
 public:
-  FlowOutOf(std::span<LoggedAttr const> attrs, AttributeId start) : Base(attrs, start) {}
+  using Base::Base;
 
   bool hasDirtyAttributes() const override {
     return Base::hasDirtyAttributes() ||

@@ -6,6 +6,7 @@
 //
 // Each returns whether it has finished. Without a flow-out it sends the members without markers.
 
+#include "Zor/attrlog/NboAttrLogFlow.h"
 #include "Zor/attrlog/Writers.h"
 
 namespace Zor::NboAttrLog {
@@ -21,23 +22,24 @@ inline std::optional<bool> refusalToWalk(EntityAdapter& adapter, AttributeId id)
 
 /// The dirty bit stays set until the walk is through. What changes meanwhile is in the dirty map.
 template <class A>
-bool walkMembers(EntityAdapter& adapter, FlowOut& flow) {
+bool walkMembers(EntityAdapter& adapter, Ptr<FlowOut> const& flow) {
   using Iterator = typename A::Field::IteratorConst;
   auto const& members = A::field(ownerOf<A>(adapter));
 
-  bool const resumed = flow.hasBookmark();
+  bool const resumed = flow->hasBookmark();
   if (!resumed) adapter.sendTransactionMarker(A::id, StreamAdapter::attrTransactionBegin, 0);
-  auto at = resumed ? Iterator(&members, flow.bookmarkDeq<typename A::Key>()) : members.begin();
+  auto at =
+      resumed ? Iterator(&members, zorFlowOutBookmarkDeq<typename A::Key>(flow)) : members.begin();
   while (at) {
     writeMember<A>(adapter, at->zorKey(), *at);
-    if (!flow.isBlocked()) ++at;
-    if (at && (flow.isBlocked() || !adapter.continueFlowOut())) {
-      flow.bookmarkEnq<typename A::Key>(at->zorKey());
+    if (!flow->isBlocked()) ++at;
+    if (at && (flow->isBlocked() || !adapter.continueFlowOut())) {
+      zorFlowOutBookmarkEnq<typename A::Key>(flow, at->zorKey());
       return false;
     }
   }
   adapter.sendTransactionMarker(A::id, StreamAdapter::attrTransactionEnd, 0);
-  flow.dirtyIs(A::id, false);
+  flow->dirtyIs(A::id, false);
   return true;
 }
 
@@ -51,7 +53,7 @@ bool serializeCollection(EntityAdapter& adapter) {
     return true;
   }
 
-  if (flow->isDirty(A::id) && !walkMembers<A>(adapter, *flow)) return false;
+  if (flow->isDirty(A::id) && !walkMembers<A>(adapter, flow)) return false;
   for (auto const& record : dirtyMembersIn<A>(*flow)) {
     if (!adapter.continueFlowOut()) return false;
     writeMember<A>(adapter, record->key(), A::find(owner, record->key()));
@@ -63,27 +65,28 @@ bool serializeCollection(EntityAdapter& adapter) {
 /// A queue has no dirty map, so its bit is cleared when a walk begins: a change during the walk
 /// sets it again, and gets a walk of its own.
 template <class A>
-bool walkElements(EntityAdapter& adapter, FlowOut& flow) {
+bool walkElements(EntityAdapter& adapter, Ptr<FlowOut> const& flow) {
   using Iterator = typename A::Field::IteratorConst;
   auto const& queue = A::field(ownerOf<A>(adapter));
 
-  auto at = flow.hasBookmark() ? Iterator(&queue, flow.bookmarkDeq<unsigned int>()) : Iterator();
+  auto at = flow->hasBookmark() ? Iterator(&queue, zorFlowOutBookmarkDeq<unsigned int>(flow))
+                                : Iterator();
   if (!at) {
     // Also where the bookmark leads nowhere any more: an end marker would sweep the rest.
-    flow.dirtyIs(A::id, false);
+    flow->dirtyIs(A::id, false);
     adapter.sendTransactionMarker(A::id, StreamAdapter::attrTransactionBegin, 0);
     at = queue.begin();
   }
   while (at) {
     bool const whole =
-        adapter.zorWritePieces(A::id, {at->zor_index(), String8::IteratorConst(at->value())});
+        adapter.zorWritePieces(A::id, at->zor_index(), String8::IteratorConst(at->value()));
     if (++at && (!whole || !adapter.continueFlowOut())) {
-      flow.bookmarkEnq(at->zor_index());
+      zorFlowOutBookmarkEnq(flow, at->zor_index());
       return false;
     }
   }
-  flow.owesEndMarkerIs(true);
-  return !flow.parkedText();
+  flow->owesEndMarkerIs(true);
+  return !flow->hasParkedText();
 }
 
 template <class A>
@@ -97,9 +100,9 @@ bool serializeQueue(EntityAdapter& adapter) {
     return !adapter.flowOut();
   }
 
-  if (flow->parkedText() && !adapter.zorWritePieces(A::id, flow->parkedTextDeq())) return false;
+  if (!adapter.zorResumeParkedText(A::id)) return false;
   if (!flow->owesEndMarker() && (flow->hasBookmark() || flow->isDirty(A::id))) {
-    if (!adapter.continueFlowOut() || !walkElements<A>(adapter, *flow)) return false;
+    if (!adapter.continueFlowOut() || !walkElements<A>(adapter, flow)) return false;
   }
   if (flow->owesEndMarker()) {
     flow->owesEndMarkerIs(false);

@@ -102,7 +102,11 @@ protected:
   /// Makes a Reactor on the entity, and watches it.
   template <class Reactor, class T, class Owner>
   void zorWatch(Ptr<T> const& entity, Owner* self) {
-    auto forwarder = make<Reactor>(entity, self);
+    zorWatch(entity, make<Reactor>(entity, self));
+  }
+  /// Takes over a forwarder that has been made on the entity.
+  template <class T, std::derived_from<ForwarderLink> Reactor>
+  void zorWatch(Ptr<T> const& entity, Ptr<Reactor> forwarder) {
     link_ = forwarder.get();
     forwarder_ = std::move(forwarder);
     Base::notifierIs(entity);

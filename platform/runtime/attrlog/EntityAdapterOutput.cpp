@@ -2,6 +2,7 @@
 
 #include "Zor/attrlog/Demuxer.h"
 #include "Zor/attrlog/EntityAdapter.h"
+#include "Zor/attrlog/NboAttrLogFlow.h"
 #include "Zor/types/ZorType.h"
 
 namespace Zor {
@@ -17,6 +18,11 @@ constexpr std::size_t removalEstimate = 33;
 
 /// A record that fails this often will not get through.
 constexpr int maxAttempts = 2;
+
+void park(Ptr<FlowOut> const& flow, unsigned int index, String8::IteratorConst const& rest) {
+  zorFlowOutValueEnq(flow, rest);
+  zorFlowOutValueKeyEnq(flow, index);
+}
 
 } // namespace
 
@@ -109,15 +115,22 @@ void Adapter::zorWriteText(AttributeId id, String8 const& text) {
   } while (at);
 }
 
-bool Adapter::zorWritePieces(AttributeId id, FlowOut::ParkedText text) {
+bool Adapter::zorWritePieces(AttributeId id, unsigned int index, String8::IteratorConst rest) {
   do {
     if (!continueFlowOut()) {
-      flowOut_->parkedTextEnq(std::move(text));
+      park(flowOut_, index, rest);
       return false;
     }
-    writePiece(id, text.index, text.rest);
-  } while (text.rest);
+    writePiece(id, index, rest);
+  } while (rest);
   return true;
+}
+
+bool Adapter::zorResumeParkedText(AttributeId id) {
+  if (!flowOut_->hasParkedText()) return true;
+  auto const index = valueInSlot<unsigned int>(flowOut_->valueIterKey());
+  flowOut_->valueIterKeyIs({});
+  return zorWritePieces(id, index, zorFlowOutValueDeq<String8::IteratorConst>(flowOut_));
 }
 
 bool Adapter::zorWriteElement(AttributeId id, unsigned int index, String8 const& text, bool removed,
@@ -125,22 +138,21 @@ bool Adapter::zorWriteElement(AttributeId id, unsigned int index, String8 const&
   auto const admission = zorAdmit(id);
   if (admission != Admission::local) return admission == Admission::fromPeer;
 
-  FlowOut::ParkedText piece{index, String8::IteratorConst(text)};
+  String8::IteratorConst rest(text);
   if (flowOut_) {
-    auto const& parked = flowOut_->parkedText();
-    if (flowOut_->attrId() == id && parked && parked->index == index) {
+    if (flowOut_->attrId() == id && zorFlowOutValueKeyMatches(flowOut_, index)) {
       flowOut_->abortParkedText();
-      if (!removed) flowOut_->parkedTextEnq(std::move(piece));
+      if (!removed) park(flowOut_, index, rest);
       if (!removed && replayable) return false;
     }
   } else if (replayable && !flags_.has(alwaysDefer)) {
     if (!removed) {
       // One piece goes at once. The rest needs no walk, as long as nothing else changes.
       if (out_->freeSpace() >= queueHeadroom) {
-        writePiece(id, index, piece.rest);
-        if (!piece.rest) return true;
+        writePiece(id, index, rest);
+        if (!rest) return true;
       }
-      zorDeferral(id).parkedTextEnq(std::move(piece));
+      park(&zorDeferral(id), index, rest);
       return false;
     }
     if (out_->freeSpace() >= queueHeadroom + removalEstimate) {
@@ -158,9 +170,13 @@ AttributeId Adapter::handleAttrFlowOut(AttributeId resumeAt) {
   if (!flow) return 0;
 
   flow->blockedIs(false);
-  for (auto id : flow->takePendingAborts()) sendTransactionMarker(id, attrTransactionAbort, 0);
+  while (!flow->pendingAbort().empty()) {
+    auto const id = flow->pendingAbort().front();
+    sendTransactionMarker(id, attrTransactionAbort, 0);
+    flow->pendingAbortDel(id);
+  }
   // A bookmark or a parked text belongs to the attribute that the flow-out stands at.
-  if (flow->hasBookmark() || flow->parkedText() || flow->owesEndMarker()) resumeAt = flow->attrId();
+  if (flow->hasResyncState()) resumeAt = flow->attrId();
 
   for (auto const& attr : zorLoggedAttrs()) {
     if (attr.id < resumeAt) continue;

@@ -1,10 +1,16 @@
 #include "Zor/attrlog/FlowOut.h"
 
+#include "Zor/attrlog/EntityAdapter.h"
+
 namespace Zor::NboAttrLog {
 
+FlowOut::FlowOut(Ptr<Out> const&, Ptr<Entity::ZorNboAttrLogSa> const& adapter, ConnectDesc const&,
+                 bool, AttributeId start) {
+  oweFrom(ValidPtr(adapter)->zorLoggedAttrs(), start);
+}
+
 bool FlowOut::hasDirtyAttributes() const {
-  return dirty_ != decltype(dirty_){} || hasBookmark() || parked_ || owesEndMarker_ ||
-         !pendingAborts_.empty();
+  return dirty_ != decltype(dirty_){} || hasResyncState() || !pendingAborts_.empty();
 }
 
 // Compared without sign, so that a negative start lies beyond every attribute.
@@ -14,16 +20,20 @@ void FlowOut::oweFrom(std::span<LoggedAttr const> attrs, AttributeId start) {
   }
 }
 
+void FlowOut::pendingAbortIs(AttributeId id, bool) {
+  if (std::ranges::count(pendingAborts_, id) == 0) pendingAborts_.push_back(id);
+}
+
 void FlowOut::abortParkedText() {
-  if (!parked_) return;
-  parked_.reset();
-  if (std::ranges::count(pendingAborts_, attrId_) == 0) pendingAborts_.push_back(attrId_);
+  if (hasParkedText()) pendingAbortIs(attrId_, true);
+  valueIter_.reset();
+  valueIterKey_.reset();
 }
 
 void FlowOut::freeResyncState() {
   abortParkedText();
   bookmark_.reset();
-  owesEndMarker_ = false;
+  owesEndMarkerIs(false);
 }
 
 } // namespace Zor::NboAttrLog
