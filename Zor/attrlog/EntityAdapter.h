@@ -63,7 +63,13 @@ public:
     }
   }
 
-  enum class Admission { silent, fromPeer, local };
+  /// What a writer is to do with a change. Only a local one is written or deferred.
+  enum class Admission {
+    suppressed, ///< the adapter is muted, or the peer is sending that attribute
+    silent,     ///< the adapter has nowhere to write, or may not
+    fromPeer,
+    local,
+  };
   /// The guards of every writer. It consumes the inbound flag, and raises ReadOnlyException.
   Admission zorAdmit(AttributeId id);
   /// The write-or-defer decision for a local change.
@@ -79,7 +85,7 @@ public:
     constexpr auto obstacles =
         mute | inbound | resyncMark | writeHold | readOnlyProxy | alwaysDefer;
     constexpr auto needed = writeEnable | streaming;
-    if ((flags_.value() & (obstacles | needed)) == needed && !flowIn_ &&
+    if ((flags_.value() & (obstacles | needed)) == needed && !flowIn_ && zorEntity() &&
         out_->hasSufficientBuffer()) {
       return true;
     }

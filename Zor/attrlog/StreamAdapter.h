@@ -76,6 +76,9 @@ public:
   Announcer announcer() const { return announcer_; }
   bool isKnownToPeer() const { return announcer_ != Announcer::nobody; }
 
+  /// Leaves the streaming flag alone.
+  void zor_bitSetIs(Zor_BitSet flags) override;
+
   SyncMode syncMode() const { return syncMode_; }
   virtual void syncModeIs(SyncMode mode) { syncMode_ = mode; }
   MsgChannel::Constrainer::ZorEntry* msgChannel() const { return msgChannel_.get(); }
@@ -117,7 +120,8 @@ public:
   /// A new flow-out of this adapter's class, which owes everything from `start` on.
   virtual Ptr<NboAttrLog::FlowOut> flowOutIs(Ptr<NboAttrLog::Out> const&, ConnectDesc const&, bool,
                                              AttributeId start) = 0;
-  virtual void freeResyncState(Ptr<NboAttrLog::FlowOut> const& flow) { flow->freeResyncState(); }
+  /// Gives up the walk or the text that is under way. Its attribute is then owed whole.
+  virtual void freeResyncState(Ptr<NboAttrLog::FlowOut> const& flow);
   /// Runs the writer of an attribute. For a collection or a queue `key` points at the key, and the
   /// id may be negated.
   virtual void doNotification(AttributeId, void* /*key*/) {}

@@ -14,9 +14,13 @@ namespace Zor::NboAttrLog {
 /// The guards of a walk: whether it may go ahead, or else what it answers.
 inline std::optional<bool> refusalToWalk(EntityAdapter& adapter, AttributeId id) {
   if (adapter.isInbound()) return true;
-  if (adapter.zorAdmit(id) != Admission::local) return !adapter.streamDemuxer();
+  auto const admission = adapter.zorAdmit(id);
+  // A flow-out keeps its place while the adapter is held.
+  if (admission != Admission::local)
+    return admission == Admission::silent && !adapter.zorInOwnTurn();
   // Outside its turn a flow-out would defer the members, and the markers would sweep them.
-  if (adapter.flowOut() && !adapter.zorInOwnTurn()) return false;
+  auto const& flow = adapter.flowOut();
+  if (flow && !(adapter.zorInOwnTurn() && flow->attrId() == id)) return false;
   return std::nullopt;
 }
 

@@ -46,7 +46,7 @@ void writeChild(EntityAdapter& adapter) {
   auto const admission = adapter.zorAdmit(A::id);
   if (admission == Admission::fromPeer)
     return adapter.zorBindChild(A::get(ownerOf<A>(adapter)).get());
-  if (admission == Admission::silent || !adapter.zorWriteOrDefer(A::id)) return;
+  if (admission != Admission::local || !adapter.zorWriteOrDefer(A::id)) return;
 
   if (auto const child = A::get(ownerOf<A>(adapter))) {
     if (!adapter.zorAnnounceChild(A::id, *child)) adapter.flowOut()->dirtyIs(A::id, true);
@@ -61,6 +61,8 @@ void deferMember(EntityAdapter& adapter, typename A::Key const& key) {
   auto& flow = adapter.zorDeferral(A::id);
   auto& dirty = dirtyMembersIn<A>(flow);
   dirty.recordIs(key, true);
+  // A walk that is running would not start over.
+  if (adapter.zorInOwnTurn()) return;
   if (dirty.size() <= A::field(ownerOf<A>(adapter)).size() + maxSurplusDirtyMembers) return;
   dirty.emptyAllBuckets();
   flow.dirtyIs(A::id, true);
@@ -142,8 +144,10 @@ void announceThroughParent(Ptr<PtrInterface> const& given, Ptr<Out> const& out) 
   if (!adapter || !adapter->isKnownToPeer()) {
     throwInternalException(parent->fullName() + " is not mounted on that output");
   }
-  adapter->doFixChildFlags(adapter->zorChildAdapterIs(A::id, adapter->zorChildFlags(), *child, 1,
-                                                      adapter->msgChannel()));
+  auto flags = adapter->zorChildFlags();
+  flags.flagIs(adapter->zor_bitSet().value() & ReactorFlags::hostShared, true);
+  adapter->doFixChildFlags(
+      adapter->zorChildAdapterIs(A::id, flags, *child, 1, adapter->msgChannel()));
 }
 
 } // namespace Zor::NboAttrLog

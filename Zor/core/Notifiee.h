@@ -22,7 +22,8 @@ public:
       resyncMark = 0x20,     ///< the peer has yet to confirm this entity in a resynchronisation
       weakReference = 0x40,  ///< the entity is watched without a count
       writeHold = 0x100,     ///< nothing is written
-      ownOnly = 0x1c00,      ///< a host's own; never passed on to a child
+      hostOwn = 0x400,       ///< a host's; never passed on to a child
+      hostShared = 0x1800,   ///< a host's; passed on by childAttrLogIs alone
       mute = 0x2000,         ///< nothing is written, and the inbound flag is left alone
       registrationSaved = 0x80000,         ///< was registered when notification went off
       streaming = 0x100000,                ///< has no flow-out

@@ -153,7 +153,7 @@ void Adapter::zorOnInit() {
 
 ReactorFlags Adapter::zorChildFlags() const {
   return flags_.value() & Zor_BitSet::notificationBitMask().value() &
-         ~(Flag::inbound | Flag::resyncMark | Flag::ownOnly | Flag::mute);
+         ~(Flag::inbound | Flag::resyncMark | Flag::hostOwn | Flag::hostShared | Flag::mute);
 }
 
 Ptr<Adapter> Adapter::zorChildAdapterIs(AttributeId id, Zor_BitSet flags, Entity& child,
@@ -167,9 +167,11 @@ Ptr<Adapter> Adapter::zorChildAdapterIs(AttributeId id, Zor_BitSet flags, Entity
 
   Ptr<Adapter> adapter = child.zorNboAttrLogSaIs(flags, number, out_, msgChannelEntry);
   bool const isNew = !adapter->isKnownToPeer();
+  // The peer removes a member that a walk leaves out.
+  bool const inWalk = zorInOwnTurn() && flowOut_->isDirty(id);
   if (isNew) {
     adapter->zorOnInit();
-  } else if (adapter->flags_.has(Flag::noReannounce)) {
+  } else if (adapter->flags_.has(Flag::noReannounce) && !inWalk) {
     return adapter;
   }
 

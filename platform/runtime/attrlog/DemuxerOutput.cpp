@@ -99,8 +99,8 @@ void Demuxer::sendRelease() {
 void Demuxer::rewriteUnknownReferent() {
   auto const report = reported_.extract(reported_.begin());
   Ptr<StreamAdapter> const holder = reactor(report.key().first);
-  if (Ptr<StreamAdapter> const stale = reactor(report.mapped())) {
-    Ptr<Entity> const referent = stale->zorNotifierEntity();
+  Ptr<StreamAdapter> const stale = reactor(report.mapped());
+  if (Ptr<Entity> const referent = stale ? stale->zorNotifierEntity() : nullptr) {
     displace(*stale);
     referent->entityId(out_, true, true, true);
   }

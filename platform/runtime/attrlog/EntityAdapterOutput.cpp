@@ -41,10 +41,10 @@ bool Adapter::convertedToWritable(bool) {
 }
 
 auto Adapter::zorAdmit(AttributeId id) -> Admission {
-  if (flags_.has(mute)) return Admission::silent;
+  if (flags_.has(mute)) return Admission::suppressed;
   if (isInboundFor(id)) {
     flags_.flagIs(inbound, false);
-    return demuxer_ ? Admission::fromPeer : Admission::silent;
+    return demuxer_ && zorEntity() ? Admission::fromPeer : Admission::silent;
   }
   if (!demuxer_ || !zorEntity() || flags_.has(writeHold) || !flags_.has(writeEnable)) {
     return Admission::silent;
@@ -54,14 +54,15 @@ auto Adapter::zorAdmit(AttributeId id) -> Admission {
     doThrowReadOnly(zorModelType()->attr(zorEntity()->attributeString(id)));
   }
   // What was owed before the peer began is still sent, or each end could wait for the other.
-  bool const peerIsSending = flags_.has(resyncMark) || handlingFlowInFor(id);
-  return peerIsSending && !zorInOwnTurn() ? Admission::silent : Admission::local;
+  if (zorInOwnTurn()) return Admission::local;
+  if (handlingFlowInFor(id)) return Admission::suppressed;
+  return flags_.has(resyncMark) ? Admission::silent : Admission::local;
 }
 
 bool Adapter::zorMayWriteNow(AttributeId id) const {
   bool const sufficient = out_->hasSufficientBuffer();
   if (!flags_.has(streaming)) return prepareImmediateTransmission(id, !sufficient);
-  return sufficient && !flags_.has(alwaysDefer);
+  return flags_.has(handlingScheduledFlowOut) || (sufficient && !flags_.has(alwaysDefer));
 }
 
 auto Adapter::zorDeferral(AttributeId id) -> FlowOut& {
@@ -136,7 +137,7 @@ bool Adapter::zorResumeParkedText(AttributeId id) {
 bool Adapter::zorWriteElement(AttributeId id, unsigned int index, String8 const& text, bool removed,
                               bool replayable) {
   auto const admission = zorAdmit(id);
-  if (admission != Admission::local) return admission == Admission::fromPeer;
+  if (admission != Admission::local) return admission != Admission::suppressed;
 
   String8::IteratorConst rest(text);
   if (flowOut_) {

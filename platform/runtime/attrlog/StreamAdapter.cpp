@@ -23,6 +23,19 @@ bool StreamAdapter::hasUnifiedEntityId() const {
   return globalNboAttrLogDemuxerManager().adaptersOf(zorNotifierEntity(), id_).size() > 1;
 }
 
+void StreamAdapter::zor_bitSetIs(Zor_BitSet flags) {
+  flags.flagIs(Zor_BitSet::streaming, flags_.has(Zor_BitSet::streaming));
+  flags_ = flags;
+}
+
+void StreamAdapter::freeResyncState(Ptr<NboAttrLog::FlowOut> const& flow) {
+  if (!flow || !flow->hasResyncState()) return;
+  flow->freeResyncState();
+  for (auto const& attr : zorLoggedAttrs()) {
+    if (attr.id == flow->attrId()) flow->dirtyIs(attr.id, true);
+  }
+}
+
 void StreamAdapter::doThis() {
   if (!demuxer_) return;
   if (!flowOut_) return demuxer_->createFlowOut(this, {}, false, 0);
