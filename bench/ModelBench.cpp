@@ -52,7 +52,8 @@ bool const registered = [] {
   add("queueMiss", true, [](auto& dir, auto index) { dir.supportedPowerSupplies(~index); });
   add("queueRead", true, [](auto& dir, auto index) { dir.supportedPowerSupplies(index); });
   add("queueSet", true, [](auto& dir, auto index) { dir.supportedPowerSuppliesIs(index, model); });
-  add("queueRemove", true, [](auto& dir, auto index) { dir.supportedPowerSuppliesDel(index | 1); });
+  add("queueRemove", true,
+      [](auto& dir, auto index) { dir.supportedPowerSuppliesDel(2 * index + 1); });
   return true;
 }();
 

@@ -5,25 +5,31 @@
 
 namespace Zor {
 
-/// The notification walk. It calls the reactors that were registered when it began, and hands what
-/// a handler throws to that same reactor. It does not touch the entity once the first has run.
-template <class Handler>
-void notifyReactors(Entity const& entity, AttributeId id, Handler const& handler) {
-  auto const tell = [&](Entity::NotifieeConst& reactor) {
-    try {
-      Expect const expect(Exception::noId);
-      handler(reactor);
-    } catch (...) {
-      reactor.onNotificationException(id);
-    }
-  };
+/// Calls one reactor's handler, and hands what that throws to the same reactor.
+inline void tell(auto& reactor, AttributeId id, auto const& handler) {
+  try {
+    Expect const expect(Exception::noId);
+    handler(reactor);
+  } catch (...) {
+    reactor.onNotificationException(id);
+  }
+}
 
-  auto const& reactors = entity.zorReactors();
-  if (reactors.count() == 1) {
-    Ptr<Entity::NotifieeConst> const only = reactors.head();
-    tell(*only);
+/// Out of line, so that a change with a single reactor does not pay for the snapshot's frame.
+template <class Reactor>
+[[gnu::noinline]] void tellEach(ListRaw<Reactor> const& reactors, AttributeId id, auto handler) {
+  for (SnapshotIterator reactor(&reactors); reactor; ++reactor) tell(*reactor, id, handler);
+}
+
+/// The notification walk. It calls the reactors that were on the list when it began, and does not
+/// touch the list once the first has run.
+template <class Reactor>
+[[gnu::always_inline]] inline void notifyReactors(ListRaw<Reactor> const& reactors, AttributeId id,
+                                                  auto const& handler) {
+  if (reactors.count() == 1) [[likely]] {
+    tell(*Ptr<Reactor>(reactors.head()), id, handler);
   } else if (reactors.count() > 1) {
-    for (SnapshotIterator reactor(&reactors); reactor; ++reactor) tell(*reactor);
+    tellEach(reactors, id, handler);
   }
 }
 
@@ -31,7 +37,7 @@ void notifyReactors(Entity const& entity, AttributeId id, Handler const& handler
 template <class A>
 void notify(typename A::Owner const& owner, auto const... key) {
   using Owner = typename A::Owner;
-  notifyReactors(owner, A::id, [&](Entity::NotifieeConst& reactor) {
+  notifyReactors(owner.zorReactors(), A::id, [=](Entity::NotifieeConst& reactor) {
     if (reactor.zorHandlesDepth(Owner::zorDepth)) [[likely]] {
       A::on(static_cast<typename Owner::NotifieeConst&>(reactor), key...);
     }

@@ -2,10 +2,10 @@
 
 #include "Zor/attrlog/Link.h"
 #include "Zor/attrlog/StreamAdapter.h"
-#include "Zor/collections/HashMap.h"
 
 #include <exception>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Zor::NboAttrLog {
@@ -37,8 +37,13 @@ public:
 
   // The adapters
 
-  HashMap<StreamAdapter, EntityId> const& reactor() const { return adapters_; }
-  StreamAdapter* reactor(EntityId const& id) const { return adapters_[id]; }
+  /// All of them as they are now, in the order of their ids.
+  std::vector<Ptr<StreamAdapter>> reactor() const;
+  /// Null if the id is not in use. No reference is added.
+  StreamAdapter* reactor(EntityId const& id) const {
+    auto const found = adapters_.find(id.value());
+    return found == adapters_.end() ? nullptr : found->second.get();
+  }
   /// Enters an adapter under a new id, which the peer has yet to be told.
   void reactorIs(StreamAdapter& adapter);
   /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
@@ -137,7 +142,8 @@ private:
 
   Ptr<In> const in_;
   Ptr<Out> const out_;
-  HashMap<StreamAdapter, EntityId> adapters_;
+  // Unlike a HashMap this keeps consecutive ids side by side, as the records of a mount bring them.
+  std::unordered_map<std::uint64_t, Ptr<StreamAdapter>> adapters_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
 

@@ -4,13 +4,12 @@
 #include "Zor/attrlog/FlowOut.h"
 #include "Zor/attrlog/MsgChannel.h"
 #include "Zor/attrlog/Out.h"
-#include "Zor/collections/HashMapGeneric.h"
 
 namespace Zor {
 
 /// One entity on one link, as the link's demultiplexer sees it. The demultiplexer holds it, under
 /// the entity's id, and it holds the entity only if the peer announced that.
-class ZOR_API StreamAdapter : public PtrInterface::Notifiee, public HashMember {
+class ZOR_API StreamAdapter : public PtrInterface::Notifiee {
 public:
   using DeserializationOptions = unsigned int;
 
@@ -70,7 +69,6 @@ public:
   /// Null while the adapter is on no link. It then neither writes nor reads.
   NboAttrLog::Demuxer* streamDemuxer() const { return demuxer_; }
   EntityId entityId() const { return id_; }
-  EntityId const& zorKey() const { return id_; }
   /// Whether another link knows the same entity by the same id.
   bool hasUnifiedEntityId() const;
   Announcer announcer() const { return announcer_; }

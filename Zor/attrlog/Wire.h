@@ -19,7 +19,6 @@ struct EntityId {
   }
   constexpr std::uint64_t value() const { return std::uint64_t{high} << 32 | low; }
   constexpr bool isOdd() const { return low & 1; }
-  constexpr std::uint32_t hash() const { return static_cast<std::uint32_t>(value() >> 1); }
   explicit constexpr operator bool() const { return value() != 0; }
   constexpr auto operator<=>(EntityId const&) const = default;
 };

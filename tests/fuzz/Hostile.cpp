@@ -104,9 +104,10 @@ Bytes recordMirror(std::uint64_t seed) {
   connection.settle();
 
   auto const firstId = idOn(connection.owner, owner.slots);
+  auto const idCount = connection.owner.demuxer().reactor().size();
   Bytes stream;
   for (auto record : decode(recordChanges(connection.mirror, mirror, seed))) {
-    for (unsigned int n = 0; n < connection.owner.demuxer().reactor().size(); ++n) {
+    for (unsigned int n = 0; n < idCount; ++n) {
       if (record.entity == firstId + idStep * n) record.entity = ownersId(n);
       if (record.payload == u64(firstId + idStep * n)) record.payload = u64(ownersId(n));
     }

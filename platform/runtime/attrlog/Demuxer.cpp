@@ -36,6 +36,15 @@ ReactorFlags Demuxer::adapterFlags() const {
   return flags;
 }
 
+std::vector<Ptr<StreamAdapter>> Demuxer::reactor() const {
+  std::vector<std::pair<std::uint64_t, Ptr<StreamAdapter>>> sorted(adapters_.begin(),
+                                                                   adapters_.end());
+  std::ranges::sort(sorted, {}, &decltype(sorted)::value_type::first);
+  std::vector<Ptr<StreamAdapter>> all;
+  for (auto& [id, adapter] : sorted) all.push_back(std::move(adapter));
+  return all;
+}
+
 // Bit 0 makes the id odd, and bit 1 keeps the two ends of a link apart.
 void Demuxer::reactorIs(StreamAdapter& adapter) {
   EntityId id;
@@ -58,7 +67,7 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
 
 void Demuxer::enter(StreamAdapter& adapter, EntityId const& id) {
   adapter.id_ = id;
-  adapters_.newMember(&adapter);
+  adapters_.emplace(id.value(), &adapter);
   adapter.demuxer_ = this;
   adapter.flags_.flagIs(streaming, true);
 }
@@ -70,7 +79,7 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
   eraseHolder(toReport_, id);
   eraseHolder(reported_, id);
   dropFlowOut(*adapter);
-  adapters_.deleteMember(adapter.get());
+  adapters_.erase(id.value());
 
   adapter->flags_.flagIs(streaming, false);
   adapter->demuxer_ = nullptr;
@@ -154,8 +163,10 @@ void Demuxer::close() noexcept {
 
   // No entity goes, and so no handler runs, before every adapter has.
   std::vector<Ptr<Entity>> entities;
-  for (auto const& adapter : adapters_) entities.emplace_back(adapter->zorNotifierEntity());
-  for (auto const& adapter : adapters_) detach(*adapter);
+  for (auto const& adapter : reactor()) {
+    entities.emplace_back(adapter->zorNotifierEntity());
+    detach(*adapter);
+  }
   releases_.clear();
   displaced_.clear();
 }

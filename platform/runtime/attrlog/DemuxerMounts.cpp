@@ -71,7 +71,7 @@ void Demuxer::withdrawUnreachable() {
   for (auto const& root : roots_) reach(0, *root.entity, true);
 
   std::vector<Ptr<Entity>> withdrawn;
-  for (auto const& adapter : adapters_) {
+  for (auto const& adapter : reactor()) {
     if (reachable.contains(adapter->zorNotifierEntity())) continue;
     withdrawn.emplace_back(adapter->zorNotifierEntity());
     detach(*adapter);

@@ -114,7 +114,7 @@ void Demuxer::rewriteDisplaced() {
   }
 
   std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> references;
-  for (auto const& adapter : adapters_) {
+  for (auto const& adapter : reactor()) {
     auto const* entity = adapter->zorNotifierEntity();
     if (!entity) continue;
     entity->zorForEachTarget([&](AttributeId id, Entity& target, bool owned) {

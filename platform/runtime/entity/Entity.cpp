@@ -14,7 +14,8 @@ void Entity::zorDisconnect() noexcept {
 }
 
 void Entity::zeroReferencesIs(bool) {
-  notifyReactors(*this, zeroReferencesAttrId, [](auto& reactor) { reactor.onZeroReferences(); });
+  notifyReactors(reactors_, zeroReferencesAttrId,
+                 [](auto& reactor) { reactor.onZeroReferences(); });
 }
 
 void Entity::parentIs(Ptr<Entity> const& parent) {

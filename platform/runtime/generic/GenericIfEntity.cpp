@@ -1,6 +1,6 @@
 #include "Zor/generic/GenericIfEntity.h"
 
-#include "Zor/collections/SnapshotIterator.h"
+#include "Zor/attr/Notify.h"
 #include "Zor/core/Text.h"
 
 namespace Zor {
@@ -59,13 +59,7 @@ AttributeId GenericIfEntity::zorTakePending() {
 
 void GenericIfEntity::onAttribute(AttributeId id, Ptr<GenericIf const> const& key) {
   Ptr<GenericIf> const alive = this;
-  for (SnapshotIterator at(&reactors_); at; ++at) {
-    try {
-      (*at).onAttribute(id, key);
-    } catch (...) {
-      (*at).onNotificationException(id);
-    }
-  }
+  notifyReactors(reactors_, id, [&](GenericReactor& reactor) { reactor.onAttribute(id, key); });
 }
 
 } // namespace Zor
