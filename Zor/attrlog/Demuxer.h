@@ -60,6 +60,10 @@ public:
   /// Whether a child is another entity than the one the peer announces in its place: it is bound to
   /// another id, or its original has died. For a member that raises NameInUseException.
   bool checkEphemeralEntityDeletion(Entity* child, EntityId const& id, bool isMember) const;
+  /// A referent outside the tree has no place by which a mirror could find it again on a new link.
+  /// If `held` can be the copy of what was `announced`, which only the link and the caller hold so
+  /// far, it takes over that one's id and the answer is true.
+  bool standIn(Entity& held, Entity& announced);
 
   // Deferred output
 

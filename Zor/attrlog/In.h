@@ -126,6 +126,19 @@ namespace NboAttrLog {
 /// The input half of a link.
 class ZOR_API In : public ByteConnection::In {
 public:
+  /// While it lives, an input of no link's looks up references and counts unknown enumerators on
+  /// this one.
+  class LinkScope {
+  public:
+    LinkScope(In& in, Demuxer* demuxer);
+    LinkScope(LinkScope const&) = delete;
+    ~LinkScope();
+
+  private:
+    In& in_;
+    Ptr<Demuxer> const lent_;
+  };
+
   /// Whether the connection carries a message channel.
   bool isMsgChannel() const { return isMsgChannel_; }
   void isMsgChannelIs(bool on) { isMsgChannel_ = on; }

@@ -27,7 +27,6 @@ public:
 
 private:
   std::size_t consumed() const { return in.position() - start_; }
-  void skipTo(std::size_t offset, char const* field);
 
   AttributeId id_;
   std::uint64_t const start_;

@@ -27,7 +27,9 @@ public:
     /// For error messages.
     String8 peerName = {};
     /// Whether the mirror's changes go to the owner. Each end enforces its own setting: without it,
-    /// a change that the mirror makes or sends closes the link.
+    /// a change that the mirror makes or sends closes the link. Two ends that write the same
+    /// attribute at once are not reconciled, and the end that announces an entity writes all of
+    /// its attributes: the other must leave it alone until that state has arrived.
     bool mirrorWrites = false;
     /// Near this many unsent bytes, changes are merged and deferred instead of written.
     std::size_t outputCapacity = 256 * 1024;

@@ -51,16 +51,26 @@ private:
   }
 
   void readReference() {
-    auto const referent = in_.next<typename A::Value>();
+    auto referent = in_.next<typename A::Value>();
     auto const unknown = in_.unknownReferent();
     tellMsgChannel();
     if (!record_.applies) return write<A>(adapter_);
     if (!unknown) {
       // Held so that its end, and whatever its handlers do then, comes after this change.
       auto const old = A::field(owner_);
+      keepIdentity(referent, old);
       A::set(owner_, referent);
     } else if (auto* demuxer = adapter_.streamDemuxer()) {
       demuxer->reportUnknownReferent(adapter_.entityId(), A::id, unknown);
+    }
+  }
+
+  /// Prefers the referent that an earlier link has left here to a new one just like it.
+  template <class V>
+  void keepIdentity([[maybe_unused]] V& arrived, [[maybe_unused]] V const& held) const {
+    if constexpr (isPtr<V>) {
+      auto* const demuxer = adapter_.streamDemuxer();
+      if (demuxer && arrived && held && demuxer->standIn(*held, *arrived)) arrived = held;
     }
   }
 
@@ -103,10 +113,12 @@ private:
   }
 
   void readAnnouncement() {
-    auto const args = in_.nextArgs<typename A::Child::Attr::Args>();
+    auto args = in_.nextArgs<typename A::Child::Attr::Args>();
+    std::apply([&]<class... V>(V const&...) { ((isPtr<V> ? tellMsgChannel() : void()), ...); },
+               args);
     record_.skipUnknownArgs();
     if constexpr (A::kind == AttrKind::collection) {
-      receiveChild(args, std::get<0>(args));
+      receiveChild(args, typename A::Key(std::get<0>(args)));
     } else {
       receiveChild(args);
     }
@@ -114,12 +126,15 @@ private:
 
   /// Finds or makes the child. The writer binds it to the id that is left in the input: from the
   /// mutator's notification if there is one, and called from here if not.
-  void receiveChild(auto const& args, auto const&... key) {
+  void receiveChild(auto& args, auto const&... key) {
     if (!record_.applies) return write<A>(adapter_, key...);
     auto const id = in_.peekEntityId();
     auto const held = currentChild(key...);
     Ptr<Demuxer> const demuxer = adapter_.streamDemuxer();
-    demuxer->checkAnnouncedId(id, held.get());
+    if (!demuxer) return;
+    // An id that is in use can only be that of a child which stays.
+    bool const repeated = held && demuxer->reactor(id) && fits(*held, args);
+    demuxer->checkAnnouncedId(id, repeated ? held.get() : nullptr);
 
     auto const create = [&] {
       std::apply([&](auto const&... arg) { A::is(owner_, arg...); }, args);
@@ -128,7 +143,12 @@ private:
     try {
       Expect const expect(Exception::nameInUseId);
       another = demuxer->checkEphemeralEntityDeletion(held.get(), id, sizeof...(key) > 0);
-      if (held) refreshWithoutEcho(*held, args);
+      if constexpr (A::Child::Attr::Args::refreshes) {
+        if (held) refreshWithoutEcho(*held, args);
+        // What a handler has done meanwhile is newer than the record.
+        if (held && currentChild(key...) != held) return;
+        if (held && !another && fits(*held, args)) args = A::Child::Attr::Args::get(*held);
+      }
       MsgChannel::DeserializingEidAnchor const anchor(id, &owner_);
       create();
     } catch (NameInUseException const&) {
@@ -155,17 +175,26 @@ private:
     }
   }
 
-  /// The mutator would write these arguments into the child, whose own adapter would send them
-  /// back.
-  void refreshWithoutEcho([[maybe_unused]] Entity& child, [[maybe_unused]] auto const& args) const {
+  static bool fits(auto const& child, auto const& args) {
     using Args = typename A::Child::Attr::Args;
-    if constexpr (Args::refreshes) {
-      auto const adapter = child.zorNboAttrLogSa(adapter_.nboAttrLogOut());
-      std::optional<StreamAdapter::InboundScope> scope;
-      if (adapter) scope.emplace(*adapter, 0);
-      auto& typed = static_cast<typename A::Child&>(child);
-      std::apply([&](auto const&... arg) { Args::refresh(typed, arg...); }, args);
+    return std::apply([&](auto const&... arg) { return Args::matches(child, arg...); }, args);
+  }
+
+  /// The mutator would write these arguments into the child, whose own adapter would send them
+  /// back, and whose handlers would run while the next change of A still counts as the peer's.
+  void refreshWithoutEcho(auto& child, auto& args) const {
+    using Args = typename A::Child::Attr::Args;
+    auto const old = Args::get(child);
+    [&]<std::size_t... at>(std::index_sequence<at...>) {
+      (keepIdentity(std::get<at>(args), std::get<at>(old)), ...);
     }
+    (std::make_index_sequence<std::tuple_size_v<typename Args::Values>>());
+
+    StreamAdapter::FlagScope const notYet(&adapter_, ReactorFlags::inbound, false);
+    auto const adapter = child.zorNboAttrLogSa(adapter_.nboAttrLogOut());
+    std::optional<StreamAdapter::InboundScope> scope;
+    if (adapter) scope.emplace(*adapter, 0);
+    std::apply([&](auto const&... arg) { Args::refresh(child, arg...); }, args);
   }
 
   InboundRecord& record_;

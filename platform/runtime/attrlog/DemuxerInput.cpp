@@ -108,6 +108,24 @@ void Demuxer::receiveOrphan() {
   entity->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
 }
 
+bool Demuxer::standIn(Entity& held, Entity& announced) {
+  if (!isMirror_ || announced.references() > 2 || announced.parent()) return false;
+  if (held.parent() || held.zorMarkedForDeletion() || held.zorNboAttrLogSa(out_)) return false;
+  auto const* type = announced.fwkType();
+  if (held.fwkType() != type || !type->zorSameKey(held, announced)) return false;
+  // State that has arrived for the new one would be lost.
+  auto const adapter = announced.zorNboAttrLogSa(out_);
+  if (!adapter || adapter->announcer() != StreamAdapter::Announcer::peer ||
+      !adapter->zorLoggedAttrs().empty()) {
+    return false;
+  }
+
+  auto const id = adapter->entityId();
+  detach(*adapter);
+  held.zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
+  return true;
+}
+
 void Demuxer::receiveMarker(StreamAdapter& adapter) {
   auto const id = in_->nextint();
   auto const type = in_->nextU32();
@@ -127,7 +145,7 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   if (isMirror_) std::erase_if(roots_, [&](Root const& root) { return root.id == id; });
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
-  if (died && entity && entity->parent()) entity->zorMarkedForDeletionIs(true);
+  if (died && entity) entity->zorMarkedForDeletionIs(true);
   detach(*adapter);
 }
 

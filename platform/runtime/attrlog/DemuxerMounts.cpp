@@ -93,7 +93,12 @@ void Demuxer::receiveMount(StreamAdapter& adapter) {
   bool const mounted = in_->nextbool();
   std::erase_if(roots_, [&](Root const& root) { return root.id == adapter.id_; });
   auto* const entity = adapter.zorNotifierEntity();
-  if (mounted) roots_.push_back({adapter.id_, entity->fwkType(), entity->name(), entity});
+  if (!mounted) return;
+  // The host would wait for good for a root that has been received into another entity.
+  if (auto const root = mountedRootLike(*entity)) {
+    throw NameInUseException(root->fullName() + " had arrived on this link before it was mounted");
+  }
+  roots_.push_back({adapter.id_, entity->fwkType(), entity->name(), entity});
 }
 
 } // namespace Zor::NboAttrLog

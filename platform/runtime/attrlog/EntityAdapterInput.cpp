@@ -11,6 +11,12 @@ using namespace NboAttrLog;
 using Adapter = Entity::ZorNboAttrLogSa;
 using enum ReactorFlags::Flag;
 
+bool isQueue(Adapter const& adapter, AttributeId id) {
+  return std::ranges::any_of(adapter.zorLoggedAttrs(), [&](LoggedAttr const& attr) {
+    return attr.id == id && attr.kind == AttrKind::queue;
+  });
+}
+
 } // namespace
 
 void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions, unsigned int size,
@@ -21,10 +27,13 @@ void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions, 
   if (!in || !entity) return;
 
   InboundRecord record(*this, *in, id, size, !given);
+  std::optional<In::LinkScope> onOurLink;
   if (record.applies) {
     if (isInbound()) throwInternalException("entity reactor is already active");
     if (flags_.has(readOnlyRemote) && !convertedToWritable(false))
       demuxer_->throwPeerMayNotWrite(entity.get());
+  } else {
+    onOurLink.emplace(*in, demuxer_);
   }
   if (record.attrId() == wrapperAttrId) record.unwrap(zorLoggedAttrs());
 
@@ -61,7 +70,9 @@ void Adapter::handleAttrTransaction(AttributeId id, AttrTransactionType type, un
     if (!flowIn_) flowIn_ = make<FlowIn>();
     flowIn_->transactionIs(id);
   } else if (flowIn_) {
-    if (type == attrTransactionAbort) flowIn_->dropPartialText();
+    // The rest of a text that is dropped by mistake would pass for a whole one.
+    if (type == attrTransactionAbort && (isQueue(*this, id) || flowIn_->awaits({id, {}})))
+      flowIn_->dropPartialText();
     // Before the sweep, so that what its handlers change is a local change like any other.
     if (type == attrTransactionEnd && flowIn_->transaction() == id)
       flowIn_->transactionIs(std::nullopt);

@@ -60,6 +60,15 @@ String8 ByteConnection::In::nextText(std::size_t size) {
   return String8(text);
 }
 
+NboAttrLog::In::LinkScope::LinkScope(In& in, Demuxer* demuxer)
+    : in_(in), lent_(in.demuxer_ ? nullptr : demuxer) {
+  if (lent_) in_.demuxer_ = demuxer;
+}
+
+NboAttrLog::In::LinkScope::~LinkScope() {
+  if (lent_) in_.demuxer_ = nullptr;
+}
+
 EntityId NboAttrLog::In::peekEntityId() const {
   std::uint32_t words[2];
   peek(words, sizeof words);

@@ -1,6 +1,13 @@
 #include "Zor/attrlog/InboundRecord.h"
 
 namespace Zor::NboAttrLog {
+namespace {
+
+[[noreturn]] void throwMisplacedArgs() {
+  throw AttrLogRecordException("the wrapper's ctorArgsLength lies outside its part of the record");
+}
+
+} // namespace
 
 void InboundRecord::unwrap(std::span<LoggedAttr const> attrs) {
   auto const instantiates = [&](auto const& matches) {
@@ -15,26 +22,23 @@ void InboundRecord::unwrap(std::span<LoggedAttr const> attrs) {
       regionLength % sizeof(AttributeId) != 0) {
     throw AttrLogRecordException("the wrapper's regionLength does not end a list of candidates");
   }
+  if (ctorArgsLength_ != 0 && (ctorArgsLength_ < regionLength || ctorArgsLength_ > size_)) {
+    throwMisplacedArgs();
+  }
   while (consumed() < regionLength) {
     auto const candidate = in.nextint();
     if (!instantiates([&](AttributeId id) { return id == candidate || -id == candidate; }))
       continue;
     id_ = candidate;
-    skipTo(regionLength, "regionLength");
+    in.nextBytes(regionLength - consumed());
   }
   if (!isRemoval()) in.nextU32();
 }
 
 void InboundRecord::skipUnknownArgs() {
-  if (ctorArgsLength_ != 0) skipTo(ctorArgsLength_, "ctorArgsLength");
-}
-
-void InboundRecord::skipTo(std::size_t offset, char const* field) {
-  if (offset < consumed() || offset > size_) {
-    throw AttrLogRecordException(
-        format("the wrapper's %s lies outside its part of the record", field));
-  }
-  in.nextBytes(offset - consumed());
+  if (ctorArgsLength_ == 0) return;
+  if (ctorArgsLength_ < consumed()) throwMisplacedArgs();
+  in.nextBytes(ctorArgsLength_ - consumed());
 }
 
 } // namespace Zor::NboAttrLog
