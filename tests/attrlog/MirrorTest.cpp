@@ -1,24 +1,169 @@
-#include "tests/support/Dump.h"
-#include "tests/support/Links.h"
-#include "tests/support/Trees.h"
+// An owner's link and a mirror's, face to face.
 
-#include <gtest/gtest.h>
+#include "tests/attrlog/Mirrored.h"
 
 namespace test {
 namespace {
 
-TEST(Mirror, ReceivesEveryAttributeAndSaysNothing) {
-  auto const slots = populatedSlotDir();
-  auto const fixed = populatedFixedDir();
-  auto const slotsCopy = ps::slotDirFactory("psu");
-  auto const fixedCopy = ps::fixedDirFactory("fixed");
-  Connection connection;
-  connection.mount(slots, slotsCopy);
-  connection.mount(fixed, fixedCopy);
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::ThrowsMessage;
 
-  EXPECT_EQ(connection.settle().fromMirror, 0u);
-  EXPECT_EQ(difference(dump(slots, fixed), dump(slotsCopy, fixedCopy)), "");
-  EXPECT_TRUE(connection.owner.idle() && connection.mirror.idle());
+using Mirror = Mirrored;
+
+TEST_F(Mirror, ReceivesEveryAttributeAndSaysNothing) {
+  EXPECT_EQ(converge().fromMirror, 0u);
+  rework(slots);
+  EXPECT_EQ(converge().fromMirror, 0u);
+}
+
+TEST_F(Mirror, HearsEachChangeInOrder) {
+  converge();
+  listener.watchTree(slotsCopy);
+  fan(slots, 1)->managedIs(false);
+  slot(slots, 2)->fruDel();
+  slots->supportedPowerSuppliesEnq("PWR-4000");
+  fan(slots, 1)->managedIs(true);
+  converge();
+  // The supply that has gone is dismantled afterwards.
+  auto heard = listener.take();
+  heard.resize(4);
+  EXPECT_THAT(heard, ElementsAre("managed", "fru", "supportedPowerSupplies 3", "managed"));
+}
+
+TEST_F(Mirror, RefersToItsOwnCopyWhicheverIsSentFirst) {
+  fru(slots, 1)->deviceBaseIs(slot(slots, 2)->deviceBase());
+  fru(slots, 2)->deviceBaseIs(slot(slots, 1)->alternateDeviceBase());
+  fixed->powerSupplyFixed(SlotId(1))->powerOkIs(slot(slots, 1)->powerOk());
+  converge();
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), slot(slotsCopy, 2)->deviceBase());
+  EXPECT_EQ(fru(slotsCopy, 2)->deviceBase(), slot(slotsCopy, 1)->alternateDeviceBase());
+  EXPECT_EQ(slot(slotsCopy, 1)->powerOk(), slot(slotsCopy, 2)->powerOk());
+  EXPECT_EQ(slot(slotsCopy, 1)->powerOk(), fixedCopy->powerSupplyFixed(SlotId(1))->powerOk());
+
+  // The reference is written at once, while the new slot's state is still owed.
+  fru(slots, 1)->deviceBaseIs(
+      slots->powerSupplySlotIs(SlotId(9))->deviceBaseIs("late", Hardware::SmbusDeviceId(1)));
+  converge();
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), slot(slotsCopy, 9)->deviceBase());
+}
+
+TEST_F(Mirror, FollowsAReferentOutOfTheTreeAndIntoIt) {
+  converge();
+  auto const copy = slot(slotsCopy, 1)->deviceBase();
+  fru(slots, 2)->deviceBaseIs(slot(slots, 1)->deviceBaseDel());
+  converge();
+  EXPECT_EQ(fru(slotsCopy, 2)->deviceBase(), copy);
+
+  auto const more = populatedSlotDir(1, "more");
+  auto const moreCopy = ps::slotDirFactory("more");
+  fru(slots, 1)->deviceBaseIs(slot(more, 1)->deviceBase());
+  converge();
+  links->mount(more, moreCopy);
+  converge();
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), slot(moreCopy, 1)->deviceBase());
+}
+
+TEST_F(Mirror, SeesASuccessorWithTheSameKeyAsAnotherEntity) {
+  converge();
+  for (bool const stalled : {false, true}) {
+    auto const oldFru = fru(slotsCopy, 1);
+    auto const oldSlot = slot(slotsCopy, 2);
+    auto const oldLine = slot(slotsCopy, 3)->present();
+    if (stalled) fru(slots, 3)->descriptionIs(textOfSize(2 * Link::minOutputCapacity));
+    slot(slots, 1)->fruDel();
+    slot(slots, 1)->fruIs(SlotId(1));
+    slots->powerSupplySlotDel(SlotId(2));
+    slots->powerSupplySlotIs(SlotId(2));
+    slot(slots, 3)->presentIs(Zor::make<Inventory::Gpo>("present3"));
+    converge();
+    EXPECT_NE(fru(slotsCopy, 1), oldFru);
+    EXPECT_NE(slot(slotsCopy, 2), oldSlot);
+    EXPECT_NE(slot(slotsCopy, 3)->present(), oldLine);
+  }
+}
+
+TEST_F(Mirror, LetsGoOfWhatHasGone) {
+  converge();
+  auto const adapters = links->mirror.demuxer().reactor().size();
+  populate(*slots->powerSupplySlotIs(SlotId(9)), Zor::make<Inventory::Gpo>("line"), 9);
+  converge();
+  auto const line = slot(slotsCopy, 9)->powerOk();
+  slots->powerSupplySlotDel(SlotId(9));
+  converge();
+  EXPECT_EQ(links->mirror.demuxer().reactor().size(), adapters);
+  EXPECT_EQ(line->references(), 1u);
+}
+
+TEST_F(Mirror, IsMadeARootThatItHasNotMounted) {
+  converge();
+  auto const more = populatedSlotDir(1, "more");
+  links->owner.mount(more);
+  converge();
+  auto const roots = links->mirror.roots();
+  ASSERT_THAT(roots, ElementsAre(slotsCopy, fixedCopy, testing::_));
+  EXPECT_EQ(difference(dump(more), dump(Zor::dynamicCast<ps::SlotDir>(roots[2]))), "");
+  EXPECT_THROW(links->mirror.mount(ps::slotDirFactory("more")), Zor::NameInUseException);
+
+  links->owner.unmount(more);
+  converge();
+  EXPECT_THAT(links->mirror.roots(), ElementsAre(slotsCopy, fixedCopy));
+}
+
+TEST_F(Mirror, ThatMountsARootHalfwayThroughItsArrivalIsTold) {
+  converge();
+  links->owner.mount(ps::slotDirFactory("more"));
+  auto const records = decode(drain(links->owner));
+  links->mirror.receive(records.at(0).bytes());
+  links->mirror.mount(ps::slotDirFactory("more"));
+  EXPECT_THROW(links->mirror.receive(records.at(1).bytes()), Zor::NameInUseException);
+}
+
+TEST_F(Mirror, KeepsARootAsItIsOnceEitherEndUnmountsIt) {
+  converge();
+  auto const before = dump(slotsCopy, fixedCopy);
+  links->mirror.unmount(slotsCopy);
+  links->owner.unmount(fixed);
+  rework(slots);
+  fixed->powerSupplyFixedDelAll();
+  links->settle();
+  EXPECT_EQ(difference(before, dump(slotsCopy, fixedCopy)), "");
+  EXPECT_THAT(links->mirror.roots(), IsEmpty());
+
+  fan(slotsCopy, 1)->managedIs(false);
+  EXPECT_TRUE(links->mirror.idle());
+}
+
+TEST_F(Mirror, ThatIsChangedClosesItsLinkAndIsPutRightByTheNext) {
+  converge();
+  fan(slotsCopy, 1)->managedIs(false);
+  EXPECT_THAT([&] { links->mirror.output(); },
+              ThrowsMessage<Zor::ReadOnlyException>(HasSubstr("fru/fan/1, managed")));
+  reconnect();
+  converge();
+}
+
+TEST_F(Mirror, CanBeOneOfSeveralAndFeedAnother) {
+  auto const sibling = ps::slotDirFactory("psu");
+  auto const grandchild = ps::slotDirFactory("psu");
+  Connection beside, below;
+  beside.mount(slots, sibling);
+  below.mount(slotsCopy, grandchild);
+  auto const convergeAll = [&] {
+    EXPECT_EQ(converge().fromMirror + beside.settle().fromMirror + below.settle().fromMirror, 0u);
+    EXPECT_EQ(difference(dump(slots), dump(sibling)), "");
+    EXPECT_EQ(difference(dump(slots), dump(grandchild)), "");
+    EXPECT_EQ(below.mirror.demuxer().reactor().size(), beside.mirror.demuxer().reactor().size());
+  };
+  convergeAll();
+  rework(slots);
+  convergeAll();
+
+  reconnect();
+  slots->powerSupplySlotDel(SlotId(4));
+  slots->supportedPowerSuppliesDeq();
+  convergeAll();
 }
 
 } // namespace
