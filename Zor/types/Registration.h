@@ -114,6 +114,9 @@ struct TypeList {
   static void describe(std::initializer_list<char const*> namespaces = {}) {
     static constinit bool begun = false;
     if (std::exchange(begun, true)) return;
+    // A type object asks for that of its base. So a library below that has yet to describe its own
+    // types does it now, and not in the middle of one of ours.
+    (typeOf<T>(), ...);
     auto const reactor = IntrospectionReactor::global();
     for (auto const* name : namespaces) reactor->handleNameSpace(name);
     (describeType<T>(*reactor), ...);
