@@ -17,7 +17,7 @@ public:
   static Ptr<IntrospectionReactor> global();
 
   /// A model library that is loaded while this is off does not describe its types. They can still
-  /// be found by name, used and replicated, but their attributes have no descriptors.
+  /// be found by name, used and replicated, but their own attributes go by id only.
   bool active() const { return active_; }
   void activeIs(bool active) { active_ = active; }
 

@@ -10,7 +10,10 @@ String8 GenericIf::attributeString(AttributeId id) const {
 }
 
 AttributeId GenericIf::attributeId(String8 name) const {
-  if (auto const attr = type()->attr(name)) return attr->attributeId();
+  // A type that was loaded without introspection has not copied the descriptors of its bases.
+  for (auto const* owner = type(); owner; owner = owner->baseType()) {
+    if (auto const attr = owner->attr(name)) return attr->attributeId();
+  }
   throw GenericIfException(type()->fullName() + " has no attribute \"" + name + "\"");
 }
 
