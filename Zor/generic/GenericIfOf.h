@@ -92,12 +92,13 @@ public:
   template <class A>
   void zorChanged(typename A::Key const& key) {
     auto& slot = std::get<KeySlot<A>>(keySlots_);
-    slot.key = key;
-    if (!zorOnAttribute(A::id, &slot.mark)) onAttribute(A::id, wrap(key, isConst()));
+    if (slot.mark == 0) slot.key = key;
+    auto* const mark = slot.mark == 1 && slot.key == key ? nullptr : &slot.mark;
+    if (!zorOnAttribute(A::id, mark)) onAttribute(A::id, wrap(key, isConst()));
   }
 
 private:
-  /// The latest key of a collection that changed, and whether no, one or several changes are held.
+  /// Whether the changes of no, one or several members are held back, and the key of the first.
   template <class A>
   struct KeySlot {
     typename A::Key key{};
