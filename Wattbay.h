@@ -31,3 +31,11 @@
 #include "Zor/attrlog/Link.h"
 #include "attrlog/out/FixedDirAdapter.h"
 #include "attrlog/out/SlotDirAdapter.h"
+
+namespace Inventory::PowerSupply {
+
+// A tool that finds every type by name calls nothing in the library. Without this reference the
+// linker would leave the library out, and the types would never register.
+[[gnu::used, gnu::retain]] inline auto* const zorKeepLibraryLinked = &slotDirFactory;
+
+} // namespace Inventory::PowerSupply
