@@ -30,6 +30,13 @@ void operator delete(void* block, std::size_t) noexcept { operator delete(block)
 std::size_t bench::allocations() { return allocationCount; }
 std::size_t bench::liveBytes() { return liveByteCount; }
 
+// A large request is what makes the allocator do it.
+void bench::tidyHeap() {
+  void* const block = std::malloc(4096);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+}
+
 void bench::require(benchmark::State& state, bool holds, char const* otherwise) {
   if (!holds) state.SkipWithError(otherwise);
 }

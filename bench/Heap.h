@@ -10,6 +10,9 @@ namespace bench {
 std::size_t allocations();
 std::size_t liveBytes();
 
+/// Merges the freed blocks, so that a run does not inherit the scattered heap of the one before.
+void tidyHeap();
+
 /// Fails the benchmark, and with it the program, unless a bound holds that no timing affects.
 void require(benchmark::State& state, bool holds, char const* otherwise);
 

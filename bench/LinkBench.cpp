@@ -81,6 +81,7 @@ void synchronise(benchmark::State& state, Ptr<ps::SlotDir> (*build)(unsigned int
       if (work != Work::mount) connect();
       if (work == Work::resync) connection.emplace();
     }
+    tidyHeap();
     state.ResumeTiming();
 
     if (work != Work::drain) connect();

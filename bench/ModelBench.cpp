@@ -30,6 +30,7 @@ void overQueue(benchmark::State& state, bool full, void (*step)(ps::SlotDir&, un
   for (auto _ : state) {
     state.PauseTiming();
     dir = ps::slotDirFactory("psu");
+    tidyHeap();
     Zor::String8 const text = "PWR-500";
     for (unsigned int count = 0; full && count < size; ++count)
       dir->supportedPowerSuppliesEnq(text);

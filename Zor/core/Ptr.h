@@ -19,7 +19,7 @@ public:
   constexpr Ptr() noexcept = default;
   constexpr Ptr(std::nullptr_t) noexcept {}
   /// Adds a reference. A new object already has its creator's: use Zor::make, not new.
-  Ptr(T* object) noexcept : object_(object) {
+  [[gnu::always_inline]] Ptr(T* object) noexcept : object_(object) {
     if (object_) object_->referencesInc();
   }
   Ptr(Ptr const& other) noexcept : Ptr(other.object_) {}

@@ -48,6 +48,10 @@ public:
   }
 
   std::uint32_t references() const noexcept { return countWord() & referenceMask; }
+  /// Whether the caller's reference is the only one, and all other threads are through with it.
+  bool isUnique() const noexcept {
+    return (std::atomic_ref(count_).load(std::memory_order_acquire) & liveMask) == 1;
+  }
   std::uint32_t countWord() const noexcept {
     return std::atomic_ref(count_).load(std::memory_order_relaxed);
   }

@@ -76,8 +76,15 @@ public:
                                                         bool);
   [[noreturn]] static void throwUnknownArgException(char const* name);
 
+  /// The value, if this is the interface of a V; else null. It costs no virtual call.
+  template <class V>
+  V* zorValue() const {
+    return valueType_ == typeOf<V>() ? static_cast<V*>(value_) : nullptr;
+  }
+
 protected:
-  explicit GenericIf(bool isConst) : isConst_(isConst) {}
+  explicit GenericIf(bool isConst, ZorType const* valueType = nullptr, void* value = nullptr)
+      : isConst_(isConst), valueType_(valueType), value_(value) {}
 
   void checkMayModify(AttributeOp const& op) const {
     if (op.modifies() && isConst_) throwConstException("attempting to modify a const instance");
@@ -86,6 +93,8 @@ protected:
 
 private:
   bool const isConst_;
+  ZorType const* const valueType_;
+  void* const value_;
 };
 
 /// The position of an attribute iterator.
@@ -145,12 +154,13 @@ Ptr<GenericIf> wrap(V const& value, bool isConst = false) {
 /// What a generic interface holds, which must be a V. A missing one is refused under `name`, except
 /// that it is a null Ptr.
 template <class V>
-V unwrap(GenericIf const* wrapped, char const* name = "value") {
+[[gnu::always_inline]] inline V unwrap(GenericIf const* wrapped, char const* name = "value") {
   if constexpr (isPtr<V>) {
     return wrapped ? static_cast<typename V::element_type*>(wrapped->voidPtrIs(typeOf<V>()))
                    : nullptr;
   } else {
     if (!wrapped) GenericIf::throwTypeException(name);
+    if (auto const* value = wrapped->zorValue<V>()) return *value;
     return *static_cast<V const*>(wrapped->voidPtrIs(typeOf<V>()));
   }
 }

@@ -43,21 +43,8 @@ public:
   Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
                              Ptr<GenericIf> const& value) override {
     checkMayModify(op);
-    T& entity = existing();
-    Ptr<GenericIf> result;
-    bool served = false;
-    auto const serve = [&]<class A>(A) {
-      if constexpr (A::kind != AttrKind::queueMetadata) {
-        result = Operation<A>{entity, op.op, index.get(), value.get(), isConst()}.run();
-        served = true;
-      }
-    };
-    Attrs::visit(op.id, serve);
-    if constexpr (requires { typename T::Attr::FwkKey; }) {
-      if (op.id == fwkKeyAttrId) serve(FwkKey());
-    }
-    if (served) return result;
-    return GenericIfEntity::attributeOp(op, index, value);
+    existing();
+    return dispatch(Attrs{}, op, index, value);
   }
 
   AttributeIteratorConst attributeIteratorConst(AttributeId id) const override {
@@ -112,6 +99,29 @@ private:
     static auto get(T const& entity) { return T::Attr::Args::Key::get(entity); }
   };
 
+  template <class A, class... Rest>
+  Ptr<GenericIf> dispatch(AttrList<A, Rest...>, AttributeOp const& op,
+                          Ptr<GenericIf const> const& index, Ptr<GenericIf> const& value) {
+    if constexpr (A::kind != AttrKind::queueMetadata) {
+      if (op.id == A::id) return serve<A>(op.op, index.get(), value.get());
+    }
+    return dispatch(AttrList<Rest...>{}, op, index, value);
+  }
+  Ptr<GenericIf> dispatch(AttrList<>, AttributeOp const& op, Ptr<GenericIf const> const& index,
+                          Ptr<GenericIf> const& value) {
+    if constexpr (requires { typename T::Attr::FwkKey; }) {
+      if (op.id == fwkKeyAttrId) return serve<FwkKey>(op.op, index.get(), value.get());
+    }
+    return GenericIfEntity::attributeOp(op, index, value);
+  }
+
+  /// Out of line, so that a plain value does not pay for the frame that a child needs.
+  template <class A>
+  [[gnu::noinline]] Ptr<GenericIf> serve(AttributeOp::OpId op, GenericIf const* index,
+                                         GenericIf const* value) {
+    return Operation<A>{*obj(), op, index, value, isConst(), spareResult_}.run();
+  }
+
   bool zorAccepts(PtrInterface const& notifier) const override {
     return dynamic_cast<T const*>(&notifier);
   }
@@ -146,6 +156,7 @@ private:
   }
 
   SlotsFor<isKeyed, KeySlot, Attrs> keySlots_;
+  Ptr<GenericIf> spareResult_;
 };
 
 /// The generic interface of an entity of type T, with a relay of each handler's name.

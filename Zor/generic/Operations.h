@@ -20,6 +20,8 @@ public:
   GenericIf const* index;
   GenericIf const* value;
   bool isConst;
+  /// The last plain value returned. Once the caller has let go of it, it serves for the next.
+  Result& spare;
 
   Result run() const {
     if constexpr (isKeyed(A::kind)) {
@@ -90,7 +92,17 @@ private:
 
   auto key() const { return unwrap<typename A::Key>(index, A::keyName); }
   auto newValue() const { return unwrap<typename A::Value>(value, A::name); }
-  Result result(auto const& outcome) const { return wrap(outcome, isConst); }
+  template <class V>
+  Result result(V const& outcome) const {
+    if constexpr (std::is_trivially_copyable_v<V>) {
+      V* const stored = spare && spare->isUnique() ? spare->zorValue<V>() : nullptr;
+      if (!stored) return spare = wrap(outcome, isConst);
+      *stored = outcome;
+      return spare;
+    } else {
+      return wrap(outcome, isConst);
+    }
+  }
   [[noreturn]] void unsupported() const {
     GenericIf::throwOpNotSupportedException(A::name, op, false);
   }

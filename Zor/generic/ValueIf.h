@@ -13,7 +13,7 @@ class ValueIf : public GenericIf {
   using Concrete = std::conditional_t<std::is_void_v<Self>, ValueIf, Self>;
 
 public:
-  ValueIf(V value, bool isConst) : GenericIf(isConst), val_(std::move(value)) {
+  ValueIf(V value, bool isConst) : GenericIf(isConst, typeOf<V>(), &val_), val_(std::move(value)) {
     NotifieeConst::isRegisteredNotifieeIs(true);
   }
 

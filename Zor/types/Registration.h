@@ -9,13 +9,11 @@
 
 namespace Zor {
 
-/// What each `_fwkType()` does. The module's initialiser comes first, and asks for the same object
-/// again while it describes the types.
+/// The module's initialiser comes first, and asks for the same object again while it describes the
+/// types.
 template <class Type>
-ZorType* typeObject(void (*initialiseModule)(), auto const&... args) {
-  static constinit ZorType* instance = nullptr;
-  if (instance) [[likely]]
-    return instance;
+[[gnu::cold, gnu::noinline]] ZorType* makeTypeObject(ZorType*& instance, void (*initialiseModule)(),
+                                                     auto... args) {
   initialiseModule();
   if (instance) return instance;
 
@@ -24,6 +22,13 @@ ZorType* typeObject(void (*initialiseModule)(), auto const&... args) {
   type->referencesLeak();
   if (auto* base = type->baseType()) base->derivedTypeQEnq(type);
   return instance;
+}
+
+/// What each `_fwkType()` does.
+template <class Type>
+ZorType* typeObject(void (*initialiseModule)(), auto... args) {
+  static constinit ZorType* instance = nullptr;
+  return instance ? instance : makeTypeObject<Type>(instance, initialiseModule, args...);
 }
 
 /// Describes one type for as long as it lives.

@@ -110,9 +110,22 @@ private:
 
 /// The type objects of bool, unsigned char, unsigned short, unsigned int, double and String8.
 template <class V>
-struct ZOR_API Builtin {
-  static ZorType* _fwkType();
+class ZOR_API Builtin {
+public:
+  static ZorType* _fwkType() { return instance_ ? instance_ : find(); }
+
+private:
+  static ZorType* find();
+
+  static ZorType* instance_;
 };
+
+extern template class Builtin<bool>;
+extern template class Builtin<unsigned char>;
+extern template class Builtin<unsigned short>;
+extern template class Builtin<unsigned int>;
+extern template class Builtin<double>;
+extern template class Builtin<String8>;
 
 /// The type object of a value; for a Ptr, that of the entity.
 template <class V>

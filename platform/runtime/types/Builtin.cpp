@@ -50,15 +50,18 @@ struct ListType : ZorType {
 } // namespace
 
 template <class V>
-ZorType* Builtin<V>::_fwkType() {
-  return typeObject<ValueType<V>>(zorInitRuntime, builtinName<V>);
+constinit ZorType* Builtin<V>::instance_ = nullptr;
+
+template <class V>
+ZorType* Builtin<V>::find() {
+  return instance_ = typeObject<ValueType<V>>(zorInitRuntime, builtinName<V>);
 }
-template struct Builtin<bool>;
-template struct Builtin<unsigned char>;
-template struct Builtin<unsigned short>;
-template struct Builtin<unsigned int>;
-template struct Builtin<double>;
-template struct Builtin<String8>;
+template class Builtin<bool>;
+template class Builtin<unsigned char>;
+template class Builtin<unsigned short>;
+template class Builtin<unsigned int>;
+template class Builtin<double>;
+template class Builtin<String8>;
 
 ZorType* Name::_fwkType() { return typeObject<ValueType<Name>>(zorInitRuntime, "Zor::Name"); }
 ZorType* PtrInterface::_fwkType() { return typeObject<CountedType>(zorInitRuntime); }
