@@ -2,6 +2,7 @@
 
 #include "Zor/collections/ListRaw.h"
 #include "Zor/core/Exception.h"
+#include "Zor/core/LossyCounter.h"
 #include "Zor/core/Notifiee.h"
 
 #include <functional>
@@ -81,13 +82,12 @@ public:
 
   /// Both counters wrap. Reading them counts nothing.
   std::uint32_t modificationCount() const { return modificationCount_; }
-  std::uint32_t readCount() const { return readCount_.load(std::memory_order_relaxed); }
+  std::uint32_t readCount() const { return readCount_.value(); }
 
   // The rest is the machinery of the attribute kinds.
 
   void zorCountModification() { ++modificationCount_; }
-  /// Threads that only read a shared entity may lose a count, but do not race.
-  void zorCountRead() const { readCount_.store(readCount() + 1, std::memory_order_relaxed); }
+  void zorCountRead() const { readCount_.increment(); }
   ListRaw<NotifieeConst> const& zorReactors() const { return reactors_; }
 
   /// The steps of a path from here to a child; empty if this entity does not hold it.
@@ -112,7 +112,7 @@ private:
 
   std::uint32_t modificationCount_ = 0;
   Name name_;
-  mutable std::atomic<std::uint32_t> readCount_ = 0;
+  mutable LossyCounter readCount_;
   AttributeId parentAttrId_ = noParentAttrId;
   Entity* parent_ = nullptr;
   mutable ListRaw<NotifieeConst> reactors_;
