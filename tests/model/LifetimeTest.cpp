@@ -1,0 +1,199 @@
+// Many of the faults that these tests look for show only under AddressSanitizer.
+
+#include "tests/model/Recorder.h"
+
+namespace test {
+namespace {
+
+using ps::FanId;
+using ps::PowerSupplyFru;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Zor::make;
+
+Ptr<PowerSupplyFru> supplyWithFans(unsigned char count) {
+  auto fru = make<PowerSupplyFru>(SlotId(1));
+  for (unsigned char id = 1; id <= count; ++id) fru->fanIs(FanId(id));
+  return fru;
+}
+
+/// What a weak reactor hears when the entity's only reference goes.
+template <class T>
+Events lastWords(Ptr<T> entity) {
+  auto const recorder = watch(entity);
+  entity = nullptr;
+  return recorder->heard();
+}
+
+TEST(Lifetime, ADyingEntityTellsOfEachChildButOfNoReferenceOrText) {
+  auto slots = populatedSlotDir(3);
+  auto slot = slots->powerSupplySlotDel(SlotId(3));
+  auto fru = slots->powerSupplySlot(SlotId(1))->fruDel();
+  auto fan = slots->powerSupplySlot(SlotId(2))->fru()->fanDel(FanId(1));
+  fru->outputVoltageSensorDel("vout2");
+  fru->outputCurrentSensorDel("iout2");
+
+  EXPECT_THAT(lastWords(std::move(fan)), ElementsAre("zero", "physicalProperties"));
+  EXPECT_THAT(lastWords(std::move(fru)),
+              ElementsAre("zero", "tempSensor 2", "tempSensor 1", "inputVoltageSensor",
+                          "inputCurrentSensor", "outputVoltageSensor vout1",
+                          "outputCurrentSensor iout1", "fan 2", "fan 1", "component"));
+  EXPECT_THAT(lastWords(std::move(slot)),
+              ElementsAre("zero", "deviceBase", "alternateDeviceBase", "fru"));
+  EXPECT_THAT(lastWords(std::move(slots)),
+              ElementsAre("zero", "powerSupplySlot 2", "powerSupplySlot 1"));
+  EXPECT_THAT(lastWords(populatedFixedDir(2)),
+              ElementsAre("zero", "powerSupplyFixed 2", "powerSupplyFixed 1"));
+}
+
+TEST(Lifetime, NothingIsLeftOfATree) {
+  auto const before = Zor::PtrTrack::count();
+  Zor::ptrifTrackOn_ = true;
+  populatedSlotDir(40);
+  populatedFixedDir(40);
+  EXPECT_EQ(Zor::PtrTrack::count(), before);
+  Zor::ptrifTrackOn_ = false;
+}
+
+TEST(Lifetime, AChildThatOutlivesItsParentHasNone) {
+  auto const fru = populatedSlotDir(1)->powerSupplySlot(SlotId(1))->fru();
+  EXPECT_EQ(fru->parent(), nullptr);
+  EXPECT_EQ(fru->deviceBase()->parent(), nullptr);
+  EXPECT_EQ(fru->fan(FanId(1))->parent(), fru);
+}
+
+TEST(Lifetime, AReactorHoldsItsEntityUntilItIsMadeWeak) {
+  auto const recorder = make<Recorder<PowerSupplyFru>>();
+  recorder->notifierIs(supplyWithFans(1));
+  recorder->isRegisteredNotifieeIs(true);
+  EXPECT_THAT(recorder->heard(), IsEmpty());
+  recorder->isWeakReferenceIs(true);
+  EXPECT_THAT(recorder->heard(), ElementsAre("zero", "fan 1"));
+}
+
+TEST(Lifetime, AWeakReactorInAnyStateMayOutliveItsEntity) {
+  auto fru = supplyWithFans(0);
+  auto const registered = watch(fru);
+  auto const unregistered = watch(fru);
+  watch(fru);
+  auto const off = watch(fru);
+  unregistered->isRegisteredNotifieeIs(false);
+  off->hasNotificationActiveIs(false);
+  fru = nullptr;
+  EXPECT_THAT(registered->heard(), ElementsAre("zero"));
+
+  auto const next = supplyWithFans(0);
+  for (auto const& recorder : {registered, unregistered, off}) {
+    EXPECT_EQ(recorder->notifier(), nullptr);
+    recorder->hasNotificationActiveIs(true);
+    recorder->isRegisteredNotifieeIs(true);
+    recorder->notifierIs(next);
+    next->fanNotify(FanId(1));
+    EXPECT_THAT(recorder->heard(), ElementsAre("fan 1"));
+  }
+  EXPECT_EQ(next->references(), 1u);
+}
+
+TEST(Lifetime, HandlersMayUseADyingEntityAndFail) {
+  auto fru = supplyWithFans(2);
+  auto const recorder = watch(fru);
+  recorder->then = [&](auto const&) {
+    EXPECT_EQ(recorder->notifier()->slotId(), SlotId(1));
+    throw 1;
+  };
+  fru = nullptr;
+  EXPECT_THAT(recorder->heard(), ElementsAre("zero", "exception 0x5", "fan 2", "exception 0x209",
+                                             "fan 1", "exception 0x209"));
+  EXPECT_EQ(recorder->notifier(), nullptr);
+}
+
+TEST(Lifetime, AnEntityThatAHandlerKeepsLivesOn) {
+  for (auto const& [keepAt, fansLeft] : {std::pair("zero", 2u), std::pair("fan 2", 0u)}) {
+    auto fru = supplyWithFans(2);
+    auto const recorder = watch(fru);
+    Ptr<PowerSupplyFru> kept;
+    recorder->then = [&, keepAt = keepAt](auto const& event) {
+      if (event == keepAt) kept = recorder->notifier();
+    };
+    fru = nullptr;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->fan().size(), fansLeft);
+
+    recorder->then = [](auto const&) {};
+    kept->fanDelAll();
+    recorder->heard();
+    kept->validIs(true);
+    kept = nullptr;
+    EXPECT_THAT(recorder->heard(), ElementsAre("valid", "zero"));
+    EXPECT_EQ(recorder->notifier(), nullptr);
+  }
+}
+
+TEST(Lifetime, AChildAddedToADyingEntityIsLeftWithoutAParent) {
+  auto fru = supplyWithFans(1);
+  auto const recorder = watch(fru);
+  Ptr<ps::Fan> added;
+  recorder->then = [&](auto const& event) {
+    if (event == "fan 1") added = recorder->notifier()->fanIs(FanId(1));
+  };
+  fru = nullptr;
+  EXPECT_THAT(recorder->heard(), ElementsAre("zero", "fan 1", "fan 1"));
+  EXPECT_EQ(added->parent(), nullptr);
+}
+
+TEST(Lifetime, AnEntityIsOutOfReachWhileItsFieldsAreReleased) {
+  auto slot = make<ps::Slot>(SlotId(1));
+  slot->presentIs(make<Inventory::Gpo>("present"));
+  auto const onSlot = watch(slot);
+  auto const onLine = watch(slot->present());
+  bool reachable = true;
+  onLine->then = [&](auto const&) { reachable = bool(onSlot->notifier()); };
+  slot = nullptr;
+  EXPECT_FALSE(reachable);
+}
+
+TEST(Lifetime, AReactorHearsNothingWhileItsFieldsAreReleased) {
+  struct Holder : ps::Fan::Notifiee {
+    explicit Holder(bool& heard) : heard(heard) {
+      isWeakReferenceIs(true);
+      notifierIs(fan);
+      isRegisteredNotifieeIs(true);
+    }
+    void onZeroReferences() override { heard = true; }
+
+    bool& heard;
+    Ptr<ps::Fan> const fan = make<ps::Fan>(FanId(1));
+  };
+  bool heard = false;
+  make<Holder>(heard);
+  EXPECT_FALSE(heard);
+}
+
+TEST(Lifetime, AHandlerMayDropTheLastReferenceDuringAChange) {
+  auto fru = supplyWithFans(2);
+  auto const dropping = watch(fru);
+  auto const later = watch(fru);
+  dropping->then = [&](auto const&) { fru = nullptr; };
+  fru->fanDelAll();
+  EXPECT_THAT(later->heard(), ElementsAre("fan 2", "fan 1", "zero"));
+
+  fru = supplyWithFans(0);
+  dropping->notifierIs(fru);
+  later->notifierIs(fru);
+  EXPECT_EQ(fru->fanIs(FanId(1))->parent(), nullptr);
+  EXPECT_THAT(later->heard(), ElementsAre("zero", "fan 1", "fan 1"));
+}
+
+TEST(Lifetime, AnEntityOnTheStackTellsOfItsChildrenToo) {
+  Ptr<Recorder<PowerSupplyFru>> recorder;
+  {
+    PowerSupplyFru fru(SlotId(1));
+    fru.fanIs(FanId(1));
+    recorder = watch(Ptr(&fru));
+  }
+  EXPECT_THAT(recorder->heard(), ElementsAre("fan 1"));
+  EXPECT_EQ(recorder->notifier(), nullptr);
+}
+
+} // namespace
+} // namespace test
