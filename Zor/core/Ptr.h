@@ -51,11 +51,7 @@ public:
   [[nodiscard]] T* release() noexcept { return std::exchange(object_, nullptr); }
 
   T* get() const noexcept { return object_; }
-  T* operator->() const noexcept {
-    // Without this, g++ follows the not-found branch of `owner->member(key)->x()` and warns.
-    if (!object_) __builtin_unreachable();
-    return object_;
-  }
+  T* operator->() const noexcept { return object_; }
   T& operator*() const noexcept { return *object_; }
   explicit operator bool() const noexcept { return object_ != nullptr; }
 

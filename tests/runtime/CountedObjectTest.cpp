@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -42,6 +43,7 @@ TEST_P(CountedObject, CopiesCountAndMovesDoNot) {
 
   Ptr<Zor::PtrInterface> const moved = std::move(object);
   EXPECT_FALSE(object);
+  EXPECT_EQ(std::to_address(object), nullptr);
   EXPECT_EQ(moved->references(), 2u);
 
   Zor::VFPtrInterface::enableThreadSafePointers = !GetParam();
