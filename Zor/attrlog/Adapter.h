@@ -9,7 +9,7 @@ namespace Zor::NboAttrLog {
 /// it once for each of its types.
 template <class T>
 struct ZOR_API Reader {
-  /// False if the attribute is not one of T's own.
+  /// False if T's own attributes have no such record.
   static bool apply(InboundRecord& record);
   static bool resync(EntityAdapter& adapter, AttributeId id, bool begin);
 };
@@ -127,8 +127,8 @@ protected:
     if (!own) Base::zorInstantiate(id);
   }
 
-  void zorApply(InboundRecord& record) override {
-    if (!Reader<T>::apply(record)) Base::zorApply(record);
+  bool zorApply(InboundRecord& record) override {
+    return Reader<T>::apply(record) || Base::zorApply(record);
   }
 
   void zorResync(AttributeId id, bool begin) override {

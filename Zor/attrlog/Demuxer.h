@@ -71,9 +71,16 @@ public:
   void createFlowOut(Ptr<StreamAdapter> const& adapter, ConnectDesc const& desc, bool,
                      AttributeId start);
   std::size_t flowOutCount() const { return schedule_.size(); }
-  Ptr<FlowIn> flowIn(EntityId const& id) const;
   /// Asks the peer to write a reference again, because this end does not know the referent.
   void reportUnknownReferent(EntityId const& holder, AttributeId id, EntityId const& referent);
+
+  // What is on its way in
+
+  /// Null if nothing is.
+  Ptr<FlowIn> flowIn(EntityId const& id) const;
+  /// Finds or makes the state. Raises RangeException if the id is not in use.
+  Ptr<FlowIn> flowInIs(EntityId const& id);
+  void flowInDel(EntityId const& id);
 
   // Failure
 

@@ -128,9 +128,10 @@ public:
   /// On a link that is not established yet, an inbound adapter begins a transaction on each child,
   /// collection and queue in continuous mode, and ends it in any other.
   void zorRunTransactionStep();
-  /// Reads a piece of a text that fills `size` bytes. Returns the text once it is complete.
-  std::optional<String8> zorReadPiece(NboAttrLog::FlowIn::Target const& target, NboAttrLog::In& in,
-                                      std::size_t size);
+  /// Reads a piece of a text that fills `size` bytes; a queue's has an index. Returns the text once
+  /// it is complete.
+  std::optional<String8> zorReadPiece(AttributeId id, std::optional<unsigned int> index,
+                                      NboAttrLog::In& in, std::size_t size);
 
 protected:
   // Each level of a model chain answers for its own attributes, and passes the others to its base.
@@ -139,8 +140,8 @@ protected:
   virtual bool zorServe(AttributeId) { return true; }
   /// Runs the writer of an owned child or of a collection.
   virtual void zorInstantiate(AttributeId) {}
-  /// Leaves a record for an attribute that it does not know unread.
-  virtual void zorApply(NboAttrLog::InboundRecord&) {}
+  /// False, with nothing read, if the type has no such record.
+  virtual bool zorApply(NboAttrLog::InboundRecord&) { return false; }
   /// Marks what an attribute holds, or removes what is still marked.
   virtual void zorResync(AttributeId, bool /*begin*/) {}
   /// Calls `beginRecord` once the peer knows their referents, then writes the constructor

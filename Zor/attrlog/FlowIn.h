@@ -2,8 +2,8 @@
 
 #include "Zor/attrlog/In.h"
 
+#include <any>
 #include <optional>
-#include <string>
 
 namespace Zor::NboAttrLog {
 
@@ -11,18 +11,8 @@ namespace Zor::NboAttrLog {
 /// exists only while there is one of them.
 class ZOR_API FlowIn : public PtrInterface {
 public:
-  /// What a text is for. Only a queue's has an index.
-  struct Target {
-    AttributeId id;
-    std::optional<unsigned int> index;
-
-    bool operator==(Target const&) const = default;
-  };
-
-  bool isEmpty() const { return !transaction_ && !partial_; }
-  bool concerns(AttributeId id) const {
-    return transaction_ == id || (partial_ && partial_->target.id == id);
-  }
+  bool isEmpty() const { return !transaction_ && !iter_.has_value(); }
+  bool concerns(AttributeId id) const { return transaction_ == id || aid_ == id; }
 
   /// The attribute between whose markers we are.
   std::optional<AttributeId> transaction() const { return transaction_; }
@@ -35,23 +25,21 @@ public:
     return std::exchange(lastIndex_, index);
   }
 
-  bool awaits(Target const& target) const { return partial_ && partial_->target == target; }
-  /// Takes a piece of `size` bytes, of which and of those after it there are `toCome`. Returns the
-  /// text once it is complete. Raises AttrLogRecordException for a piece that does not fit.
-  std::optional<String8> addPiece(Target const& target, std::uint32_t toCome, In& in,
-                                  std::size_t size);
-  void dropPartialText() { partial_.reset(); }
+  /// The attribute of the text that is parked; 0 if none is.
+  AttributeId aid() const { return aid_; }
+  void aidIs(AttributeId id) { aid_ = id; }
+  /// The two slots, which NboAttrLogFlow.h fills and empties: the text, and a queue's index for it.
+  std::any& iter() { return iter_; }
+  void iterIs(std::any text) { iter_ = std::move(text); }
+  std::any const& idx() const { return idx_; }
+  void idxIs(std::any index) { idx_ = std::move(index); }
 
 private:
-  struct PartialText {
-    Target target;
-    std::uint32_t toCome;
-    std::string received;
-  };
-
   std::optional<AttributeId> transaction_;
   std::optional<unsigned int> lastIndex_;
-  std::optional<PartialText> partial_;
+  AttributeId aid_ = 0;
+  std::any iter_;
+  std::any idx_;
 };
 
 } // namespace Zor::NboAttrLog

@@ -121,6 +121,10 @@ protected:
 
 } // namespace ByteConnection
 
+/// Appends a piece that reaches to the read limit. Raises AttrLogRecordException if its count of
+/// the bytes to come cannot be, or is not what the text lacks.
+ZOR_API ByteConnection::In& operator>>(ByteConnection::In& in, String8::Iterator& text);
+
 namespace NboAttrLog {
 
 /// The input half of a link.

@@ -16,6 +16,8 @@ public:
   /// If not, the record is dropped and the entity's own value is written instead.
   bool const applies;
 
+  /// Negative for a removal.
+  AttributeId id() const { return id_; }
   AttributeId attrId() const { return isRemoval() ? static_cast<AttributeId>(0u - id_) : id_; }
   bool isRemoval() const { return id_ < 0; }
   std::size_t bytesLeft() const { return size_ - std::min(size_, consumed()); }

@@ -46,7 +46,7 @@ private:
   void readText() {
     tellMsgChannel();
     if (!record_.applies) return write<A>(adapter_);
-    if (auto const text = adapter_.zorReadPiece({A::id, {}}, in_, record_.bytesLeft()))
+    if (auto const text = adapter_.zorReadPiece(A::id, std::nullopt, in_, record_.bytesLeft()))
       A::set(owner_, *text);
   }
 
@@ -86,7 +86,7 @@ private:
     auto const index = in_.nextU32();
     tellMsgChannel();
     if (!record_.applies) return write<A>(adapter_, index);
-    auto const text = adapter_.zorReadPiece({A::id, index}, in_, record_.bytesLeft());
+    auto const text = adapter_.zorReadPiece(A::id, index, in_, record_.bytesLeft());
     if (!text) return;
     if (auto const& flow = adapter_.flowIn(); flow && flow->transaction() == A::id) {
       storeInWalkOrder<A>(owner_, flow->lastIndexIs(index), index, *text);
@@ -243,9 +243,14 @@ void sweep(EntityAdapter& adapter) {
 
 template <class T>
 bool Reader<T>::apply(InboundRecord& record) {
-  return T::Attr::All::visit(record.attrId(), [&]<class A>(A) {
-    if constexpr (A::logged) AttributeReader<A>(record).read();
+  bool known = false;
+  T::Attr::All::visit(record.attrId(), [&]<class A>(A) {
+    if constexpr (A::logged) {
+      known = !record.isRemoval() || A::kind == AttrKind::child || isKeyed(A::kind);
+      if (known) AttributeReader<A>(record).read();
+    }
   });
+  return known;
 }
 
 template <class T>

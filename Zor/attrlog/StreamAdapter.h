@@ -134,6 +134,11 @@ public:
   virtual void handleAttrDeserialization(AttributeId id, DeserializationOptions options,
                                          unsigned int size, Ptr<NboAttrLog::In> const& in) = 0;
   virtual void handleAttrTransaction(AttributeId id, AttrTransactionType type, unsigned int) = 0;
+  /// Gets a record that the type does not know. The link skips what this leaves unread.
+  virtual void doBaseZorNboAttrLogSaMsg(AttributeId, DeserializationOptions, unsigned int /*size*/,
+                                        Ptr<NboAttrLog::In> const&) {}
+  /// Whether a record is taken from a peer that may not write. No type of ours has one.
+  virtual bool readOnlyRemoteOk(AttributeId) const { return false; }
 
   virtual void zorDoZombieReactors(bool zombie) = 0;
 

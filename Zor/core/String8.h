@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace Zor {
@@ -14,7 +15,7 @@ class ZOR_API String8 {
 public:
   class Data;
   class IteratorConst;
-  using Iterator = IteratorConst;
+  class Iterator;
 
   static constexpr std::uint32_t maxSize = 0x7fffffff;
 
@@ -91,6 +92,18 @@ public:
 private:
   String8 text_;
   std::int32_t position_ = 0;
+};
+
+/// A string that is put together from pieces. Its text is empty until none remains to come.
+class ZOR_API String8::Iterator : public IteratorConst {
+public:
+  std::uint32_t remaining() const { return remaining_; }
+  /// `remaining` bytes are to come after this piece.
+  void append(String8 const& piece, std::uint32_t remaining);
+
+private:
+  std::string pieces_;
+  std::uint32_t remaining_ = 0;
 };
 
 /// The name of an entity.

@@ -125,6 +125,16 @@ Ptr<FlowIn> Demuxer::flowIn(EntityId const& id) const {
   return adapter ? adapter->flowIn_ : nullptr;
 }
 
+Ptr<FlowIn> Demuxer::flowInIs(EntityId const& id) {
+  auto& flow = ValidPtr(Ptr<StreamAdapter>(reactor(id)))->flowIn_;
+  if (!flow) flow = make<FlowIn>();
+  return flow;
+}
+
+void Demuxer::flowInDel(EntityId const& id) {
+  if (auto* adapter = reactor(id)) adapter->flowIn_ = nullptr;
+}
+
 void Demuxer::throwPeerMayNotWrite(Entity const* entity) const {
   throwInternalException(
       "write-update from readonly proxy: " + (entity ? entity->fullName() : "a new entity") +

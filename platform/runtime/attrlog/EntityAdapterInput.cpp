@@ -2,6 +2,7 @@
 
 #include "Zor/attrlog/DemuxerManager.h"
 #include "Zor/attrlog/InboundRecord.h"
+#include "Zor/attrlog/NboAttrLogFlow.h"
 #include "Zor/entity/Dir.h"
 
 namespace Zor {
@@ -17,10 +18,15 @@ bool isQueue(Adapter const& adapter, AttributeId id) {
   });
 }
 
+void dropParkedText(Ptr<FlowIn> const& flow) {
+  zorFlowInIteratorDel<String8::Iterator>(flow.get(), flow->aid());
+  zorFlowInIdxDeq<unsigned int>(flow);
+}
+
 } // namespace
 
-void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions, unsigned int size,
-                                        Ptr<In> const& given) {
+void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions options,
+                                        unsigned int size, Ptr<In> const& given) {
   // Handlers may take the adapter off its link, which lets go of both of these.
   Ptr<Entity> const entity = zorEntity();
   Ptr<In> const in = given || !demuxer_ ? given : out_->reverseLog();
@@ -30,7 +36,7 @@ void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions, 
   std::optional<In::LinkScope> onOurLink;
   if (record.applies) {
     if (isInbound()) throwInternalException("entity reactor is already active");
-    if (flags_.has(readOnlyRemote) && !convertedToWritable(false))
+    if (flags_.has(readOnlyRemote) && !readOnlyRemoteOk(id) && !convertedToWritable(false))
       demuxer_->throwPeerMayNotWrite(entity.get());
   } else {
     onOurLink.emplace(*in, demuxer_);
@@ -40,26 +46,35 @@ void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions, 
   std::optional<InboundScope> scope;
   if (record.applies) scope.emplace(*this, record.attrId());
   if (id == syncModeAttrId) return applySyncMode(*in);
-  zorApply(record);
+  if (!zorApply(record)) doBaseZorNboAttrLogSaMsg(record.id(), options, size, given);
 }
 
-std::optional<String8> Adapter::zorReadPiece(FlowIn::Target const& target, In& in,
-                                             std::size_t size) {
-  bool const continues = flowIn_ && flowIn_->awaits(target);
-  if (size == 0) return continues ? std::nullopt : std::optional(String8());
-
-  ConnectionInSizeAnchor const anchor(in, size);
-  auto const toCome = in.nextU32();
-  if (toCome < in.unread() || toCome > String8::maxSize) {
-    throw AttrLogRecordException(
-        format("a piece of %zu bytes says that %u are to come", in.unread(), toCome));
+std::optional<String8> Adapter::zorReadPiece(AttributeId id, std::optional<unsigned int> index,
+                                             In& in, std::size_t size) {
+  if (!demuxer_) return std::nullopt;
+  auto flow = flowIn_;
+  bool const continues = flow && flow->aid() == id && (!index || zorFlowInIdxMatches(flow, *index));
+  String8::Iterator fresh;
+  auto& text = continues ? *zorFlowInIterator<String8::Iterator>(flow.get(), id, true) : fresh;
+  if (size > 0) {
+    ConnectionInSizeAnchor const anchor(in, size);
+    in >> text;
   }
-  if (!continues && toCome == in.unread()) return in.nextText(toCome);
 
-  if (!flowIn_) flowIn_ = make<FlowIn>();
-  auto text = flowIn_->addPiece(target, toCome, in, in.unread());
-  if (flowIn_->isEmpty()) flowIn_ = nullptr;
-  return text;
+  if (text.remaining() == 0) {
+    auto whole = text.text();
+    if (continues) dropParkedText(flow);
+    if (continues && flow->isEmpty()) demuxer_->flowInDel(id_);
+    return whole;
+  }
+  if (!continues) {
+    flow = demuxer_->flowInIs(id_);
+    if (flow->aid())
+      throw AttrLogRecordException("a text was begun while another is still in flight");
+    zorFlowInIteratorIs(flow.get(), id, fresh);
+    if (index) zorFlowInIdxEnq(flow, *index);
+  }
+  return std::nullopt;
 }
 
 void Adapter::handleAttrTransaction(AttributeId id, AttrTransactionType type, unsigned int) {
@@ -67,16 +82,15 @@ void Adapter::handleAttrTransaction(AttributeId id, AttrTransactionType type, un
   if (!demuxer_ || !entity) return;
 
   if (type == attrTransactionBegin && !flags_.has(mute)) {
-    if (!flowIn_) flowIn_ = make<FlowIn>();
-    flowIn_->transactionIs(id);
+    demuxer_->flowInIs(id_)->transactionIs(id);
   } else if (flowIn_) {
     // The rest of a text that is dropped by mistake would pass for a whole one.
-    if (type == attrTransactionAbort && (isQueue(*this, id) || flowIn_->awaits({id, {}})))
-      flowIn_->dropPartialText();
+    if (type == attrTransactionAbort && (isQueue(*this, id) || flowIn_->aid() == id))
+      dropParkedText(flowIn_);
     // Before the sweep, so that what its handlers change is a local change like any other.
     if (type == attrTransactionEnd && flowIn_->transaction() == id)
       flowIn_->transactionIs(std::nullopt);
-    if (flowIn_->isEmpty()) flowIn_ = nullptr;
+    if (flowIn_->isEmpty()) demuxer_->flowInDel(id_);
   }
   if (type != attrTransactionAbort) zorResync(id, type == attrTransactionBegin);
 }

@@ -60,6 +60,22 @@ String8 ByteConnection::In::nextText(std::size_t size) {
   return String8(text);
 }
 
+ByteConnection::In& operator>>(ByteConnection::In& in, String8::Iterator& text) {
+  auto const toCome = in.nextU32();
+  auto const size = in.unread();
+  if (toCome < size || toCome > String8::maxSize) {
+    throw AttrLogRecordException(
+        format("a piece of %zu bytes says that %u are to come", size, toCome));
+  }
+  if (text.remaining() != 0 && text.remaining() != toCome) {
+    throw AttrLogRecordException(
+        format("a piece says that %u bytes are to come, but the text in flight lacks %u", toCome,
+               text.remaining()));
+  }
+  text.append(in.nextText(size), static_cast<std::uint32_t>(toCome - size));
+  return in;
+}
+
 NboAttrLog::In::LinkScope::LinkScope(In& in, Demuxer* demuxer)
     : in_(in), lent_(in.demuxer_ ? nullptr : demuxer) {
   if (lent_) in_.demuxer_ = demuxer;

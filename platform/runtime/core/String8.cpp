@@ -43,6 +43,14 @@ std::string_view String8::IteratorConst::upTo(IteratorConst const& end) const {
   return rest().substr(0, std::max(end.position_ - position_, 0));
 }
 
+void String8::Iterator::append(String8 const& piece, std::uint32_t remaining) {
+  remaining_ = remaining;
+  if (remaining > 0 || !pieces_.empty()) pieces_ += piece.view();
+  if (remaining > 0) return;
+  IteratorConst::operator=(
+      IteratorConst(pieces_.empty() ? piece : String8(std::exchange(pieces_, {}))));
+}
+
 String8 operator+(String8 const& a, String8 const& b) {
   if (a.empty() || b.empty()) return a.empty() ? b : a;
   return String8(std::string(a.view()).append(b.view()));

@@ -212,6 +212,32 @@ TEST_F(InboundValue, IsSkippedIfNobodyKnowsIt) {
   EXPECT_THAT(listener.take(), ElementsAre("managed", "offOnPowerLoss"));
 }
 
+TEST_F(InboundValue, ThatTheTypeDoesNotKnowGoesToTheAdaptersDefault) {
+  struct Curious : ps::Fan::ZorNboAttrLogSa {
+    using ps::Fan::ZorNboAttrLogSa::ZorNboAttrLogSa;
+    void doBaseZorNboAttrLogSaMsg(Zor::AttributeId id, DeserializationOptions, unsigned int size,
+                                  Ptr<Zor::NboAttrLog::In> const& in) override {
+      EXPECT_TRUE(isInbound() && !in);
+      seen.emplace_back(id, size);
+    }
+    bool readOnlyRemoteOk(Zor::AttributeId id) const override { return id != 0x104; }
+    std::vector<std::pair<int, unsigned int>> seen;
+  };
+  Link owner(options(Link::Role::owner));
+  auto const curious =
+      Zor::make<Curious>(owner.demuxer().adapterFlags(), fan, 1, owner.demuxer().out(), nullptr);
+  curious->doEntityIdIs(Zor::EntityId::of(fanId), &owner.demuxer(), true);
+
+  feed(owner, {{fanId, 0x102, u8(1)},
+               {fanId, -0x105, {}},
+               flag(fanId, 0x105, false),
+               {fanId, 144, u16(8) + u16(0) + u32(0x104) + u32(0)}});
+  using testing::Pair;
+  EXPECT_THAT(curious->seen, ElementsAre(Pair(0x102, 1u), Pair(-0x105, 0u), Pair(144, 12u)));
+  EXPECT_FALSE(curious->isInbound());
+  EXPECT_THROW(feed(owner, {flag(fanId, 0x104, true)}), Zor::InternalException);
+}
+
 using InboundReannouncement = MirrorFixture;
 
 TEST_F(InboundReannouncement, DropsThePeersValueAndWritesOurs) {
