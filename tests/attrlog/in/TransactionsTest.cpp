@@ -62,7 +62,7 @@ TEST_F(InboundTransaction, LeavesAQueueAsItWasWalked) {
     receive({beginMarker(dirId, 0x106)});
     for (auto index : walk) {
       receive({{dirId, 0x106, u32(index) + str("t")}});
-      expected += (expected.empty() ? "" : " ") + std::to_string(index) + "=t";
+      expected += Zor::format("%s%u=t", expected.empty() ? "" : " ", index).view();
     }
     receive({endMarker(dirId, 0x106)});
     EXPECT_EQ(contents(dir->outOfDatePowerSupplies()), expected);
