@@ -44,6 +44,8 @@ public:
     auto const found = adapters_.find(id.value());
     return found == adapters_.end() ? nullptr : found->second.get();
   }
+  /// The entity that the peer means by an id, or null.
+  Entity* referent(EntityId const& id) const;
   /// Enters an adapter under a new id, which the peer has yet to be told.
   void reactorIs(StreamAdapter& adapter);
   /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
@@ -123,7 +125,9 @@ private:
   void mount(Ptr<Entity> const& root);
   void unmount(Ptr<Entity> const& root);
   void publish(Root& root);
+  std::unordered_set<Entity*> reachableFromRoots() const;
   void withdrawUnreachable();
+  void stopFollowing(Entity& root);
   Ptr<Entity> mountedRootLike(Entity const& announced) const;
 
   std::span<std::byte const> output();
@@ -157,6 +161,9 @@ private:
   std::unordered_map<std::uint64_t, Ptr<StreamAdapter>> adapters_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
+  /// Possible referents from the roots that the mirror has unmounted, until the owner releases
+  /// them.
+  std::map<EntityId, Ptr<Entity>> unfollowed_;
 
   std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
   std::vector<std::pair<EntityId, Release>> releases_;

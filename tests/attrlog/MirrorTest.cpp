@@ -135,6 +135,18 @@ TEST_F(Mirror, KeepsARootAsItIsOnceEitherEndUnmountsIt) {
   EXPECT_TRUE(links->mirror.idle());
 }
 
+TEST_F(Mirror, ThatUnmountsARootLetsGoOfItsReferentsButStillKnowsThem) {
+  converge();
+  auto const gpo = slot(slotsCopy, 1)->present();
+  links->mirror.unmount(slotsCopy);
+  EXPECT_EQ(gpo->zorReactors().count(), 0u);
+  EXPECT_EQ(fan(slotsCopy, 1)->zorReactors().count(), 0u);
+
+  fixed->powerSupplyFixed(SlotId(1))->powerOkIs(slot(slots, 1)->present());
+  links->settle();
+  EXPECT_EQ(fixedCopy->powerSupplyFixed(SlotId(1))->powerOk(), gpo);
+}
+
 TEST_F(Mirror, ThatIsChangedClosesItsLinkAndIsPutRightByTheNext) {
   converge();
   fan(slotsCopy, 1)->managedIs(false);

@@ -179,6 +179,7 @@ void Demuxer::close() noexcept {
   }
   releases_.clear();
   displaced_.clear();
+  unfollowed_.clear();
 }
 
 void Demuxer::raiseError() const {

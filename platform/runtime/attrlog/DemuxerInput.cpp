@@ -143,6 +143,7 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   }
   Ptr<Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
   if (isMirror_) std::erase_if(roots_, [&](Root const& root) { return root.id == id; });
+  auto const unfollowed = unfollowed_.extract(id);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
   if (died && entity) entity->zorMarkedForDeletionIs(true);

@@ -5,6 +5,16 @@
 #include "Zor/types/ZorType.h"
 
 namespace Zor::NboAttrLog {
+namespace {
+
+using Entities = std::unordered_set<Entity*>;
+
+void addReachable(Entities& found, Entity& entity) {
+  if (!found.insert(&entity).second) return;
+  entity.zorForEachTarget([&](AttributeId, Entity& target, bool) { addReachable(found, target); });
+}
+
+} // namespace
 
 void Demuxer::mount(Ptr<Entity> const& root) {
   raiseError();
@@ -51,7 +61,7 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
   if (isMirror_) {
     if (wasMounted) mounted->entity = nullptr;
     if (std::erase(receivers_, root) == 0 && !wasMounted) return;
-    if (auto const adapter = root->zorNboAttrLogSa(out_)) adapter->doRemountSelf(nullptr);
+    stopFollowing(*root);
   } else if (wasMounted) {
     auto const id = mounted->id;
     roots_.erase(mounted);
@@ -63,13 +73,40 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
 
 // Referents may be shared between roots, so what goes with one is found by what stays with the
 // rest.
-void Demuxer::withdrawUnreachable() {
-  std::unordered_set<Entity const*> reachable;
-  Entity::TargetVisitor const reach = [&](AttributeId, Entity& entity, bool) {
-    if (reachable.insert(&entity).second) entity.zorForEachTarget(reach);
-  };
-  for (auto const& root : roots_) reach(0, *root.entity, true);
+Entities Demuxer::reachableFromRoots() const {
+  Entities reachable;
+  for (auto const& root : roots_) {
+    if (root.entity) addReachable(reachable, *root.entity);
+  }
+  return reachable;
+}
 
+void Demuxer::stopFollowing(Entity& root) {
+  Entities leaving;
+  addReachable(leaving, root);
+  auto const staying = reachableFromRoots();
+  std::vector<Ptr<Entity>> left;
+  for (auto const& adapter : reactor()) {
+    auto* const entity = adapter->zorNotifierEntity();
+    if (!leaving.contains(entity) || staying.contains(entity)) continue;
+    left.emplace_back(entity);
+    // The owner does not know of this, and may yet refer to the entity from another root.
+    if (adapter->announcer_ == StreamAdapter::Announcer::peer &&
+        adapter->zorLoggedAttrs().empty()) {
+      unfollowed_[adapter->id_] = entity;
+    }
+    detach(*adapter);
+  }
+}
+
+Entity* Demuxer::referent(EntityId const& id) const {
+  if (auto const* adapter = reactor(id)) return adapter->zorNotifierEntity();
+  auto const found = unfollowed_.find(id);
+  return found == unfollowed_.end() ? nullptr : found->second.get();
+}
+
+void Demuxer::withdrawUnreachable() {
+  auto const reachable = reachableFromRoots();
   std::vector<Ptr<Entity>> withdrawn;
   for (auto const& adapter : reactor()) {
     if (reachable.contains(adapter->zorNotifierEntity())) continue;

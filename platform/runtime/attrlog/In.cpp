@@ -95,8 +95,7 @@ Ptr<Entity> NboAttrLog::In::nextEntity() {
   unknownReferent_ = {};
   auto const id = EntityId::of(nextU64());
   if (!id) return nullptr;
-  if (auto* adapter = demuxer_ ? demuxer_->reactor(id) : nullptr)
-    return adapter->zorNotifierEntity();
+  if (auto* entity = demuxer_ ? demuxer_->referent(id) : nullptr) return entity;
   if (!demuxer_ || !demuxer_->bothEndsWrite()) {
     throw AttrLogEntityException(format("reference to unknown entity %llu", 0ull + id.value()));
   }
