@@ -28,6 +28,8 @@ std::string changeATree(Shared shared) {
     fru->deviceBaseIs(shared.device);
     fru->serialNumIs(shared.text);
     fru->deviationIs(shared.gpo->name(), shared.device->deviceId().value() == 1);
+    // The random changes may have left the indices where this one would be refused.
+    chassis.slots->supportedPowerSuppliesMetadataIs({0, 0});
     chassis.slots->supportedPowerSuppliesIs(round % 5, shared.text);
     auto const wrapped = Zor::wrap(fru);
     wrapped->attributeOp({wrapped->attributeId("kvn"), Zor::GenericIf::AttributeOp::opSet}, nullptr,
