@@ -26,4 +26,13 @@ std::string survive(std::span<std::byte const> input);
 /// Inputs from real links, for each victim.
 std::vector<Bytes> recordedInputs();
 
+struct Case {
+  char const* name;
+  Bytes input;
+  /// Part of the error that closes the link; empty if the link stays open.
+  std::string_view error;
+};
+/// What real links never send: the fuzzer's findings, and streams that it would be slow to find.
+std::vector<Case> regressionCases();
+
 } // namespace test

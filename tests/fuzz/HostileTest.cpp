@@ -18,5 +18,15 @@ TEST(Hostile, RecordedStreamsAreAcceptedExceptByAReadOnlyOwner) {
   }
 }
 
+TEST(Hostile, RegressionCasesDoNoHarm) {
+  for (auto const& [name, input, expected] : regressionCases()) {
+    SCOPED_TRACE(name);
+    std::string error;
+    ASSERT_NO_THROW(error = survive(input));
+    EXPECT_EQ(error.empty(), expected.empty()) << error;
+    EXPECT_THAT(error, HasSubstr(expected));
+  }
+}
+
 } // namespace
 } // namespace test

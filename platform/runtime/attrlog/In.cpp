@@ -40,8 +40,8 @@ void Connection::In::peekAroundTheEnd(void* to, std::size_t count) const {
 void Connection::In::copyIn(std::uint64_t position, std::span<std::byte const> bytes) {
   auto const offset = position & (size_ - 1);
   auto const beforeTheEnd = std::min<std::size_t>(bytes.size(), size_ - offset);
-  std::ranges::copy(bytes.first(beforeTheEnd), &ring_[offset]);
-  std::ranges::copy(bytes.subspan(beforeTheEnd), ring_.get());
+  std::copy_n(bytes.begin(), beforeTheEnd, &ring_[offset]);
+  std::copy(bytes.begin() + beforeTheEnd, bytes.end(), ring_.get());
 }
 
 void Connection::In::resize(std::size_t size) {

@@ -12,7 +12,7 @@ Ptr<String8::Data const> String8::Data::from(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
   if (bytes.size() > maxSize) throwRangeException("string too long");
   void* const storage = ::operator new(sizeof(Data) + bytes.size() + 1);
-  *std::ranges::copy(bytes, static_cast<char*>(storage) + sizeof(Data)).out = '\0';
+  *std::copy(bytes.begin(), bytes.end(), static_cast<char*>(storage) + sizeof(Data)) = '\0';
   return Ptr<Data const>::adopt(::new (storage) Data(static_cast<std::uint32_t>(bytes.size())));
 }
 
