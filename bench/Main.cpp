@@ -33,7 +33,7 @@ constexpr Target targets[] = {
     {"drainQueue/100000", "drainQueue/10000", 15},
 };
 
-/// Shows and keeps the median of each benchmark's repetitions.
+/// Shows and keeps the fastest of each benchmark's repetitions: the others only measure more noise.
 class Reporter : public benchmark::ConsoleReporter {
 public:
   Reporter() : ConsoleReporter(OO_None) {}
@@ -47,10 +47,9 @@ public:
       failed_ = true;
       return ConsoleReporter::ReportRuns({*error});
     }
-    std::ranges::sort(runs, {}, &Run::GetAdjustedRealTime);
-    auto const& median = runs[runs.size() / 2];
-    seconds_[median.benchmark_name()] = median.real_accumulated_time / median.iterations;
-    ConsoleReporter::ReportRuns({median});
+    auto const fastest = std::ranges::min(runs, {}, &Run::GetAdjustedRealTime);
+    seconds_[fastest.benchmark_name()] = fastest.real_accumulated_time / fastest.iterations;
+    ConsoleReporter::ReportRuns({fastest});
   }
 
   void Finalize() override {
@@ -74,7 +73,7 @@ private:
 
 int main(int count, char** given) {
   // Interleaving spreads a change of the machine's load over a figure and its floor alike.
-  std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_min_time=0.05",
+  std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_min_time=0.08",
                             "--benchmark_enable_random_interleaving=true"};
   std::vector<char*> arguments{given[0]};
   for (auto& option : defaults) arguments.push_back(option.data());

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Zor/attrlog/AdapterTable.h"
 #include "Zor/attrlog/Link.h"
-#include "Zor/attrlog/StreamAdapter.h"
 
 #include <exception>
 #include <map>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace Zor::NboAttrLog {
@@ -38,12 +37,9 @@ public:
   // The adapters
 
   /// All of them as they are now, in the order of their ids.
-  std::vector<Ptr<StreamAdapter>> reactor() const;
+  std::vector<Ptr<StreamAdapter>> reactor() const { return adapters_.all(); }
   /// Null if the id is not in use. No reference is added.
-  StreamAdapter* reactor(EntityId const& id) const {
-    auto const found = adapters_.find(id.value());
-    return found == adapters_.end() ? nullptr : found->second.get();
-  }
+  StreamAdapter* reactor(EntityId const& id) const { return adapters_[id]; }
   /// The entity that the peer means by an id, or null.
   Entity* referent(EntityId const& id) const;
   /// Enters an adapter under a new id, which the peer has yet to be told.
@@ -157,8 +153,7 @@ private:
 
   Ptr<In> const in_;
   Ptr<Out> const out_;
-  // Unlike a HashMap this keeps consecutive ids side by side, as the records of a mount bring them.
-  std::unordered_map<std::uint64_t, Ptr<StreamAdapter>> adapters_;
+  AdapterTable adapters_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
   /// Possible referents from the roots that the mirror has unmounted, until the owner releases

@@ -22,7 +22,7 @@ public:
   [[gnu::always_inline]] Ptr(T* object) noexcept : object_(object) {
     if (object_) object_->referencesInc();
   }
-  Ptr(Ptr const& other) noexcept : Ptr(other.object_) {}
+  [[gnu::always_inline]] Ptr(Ptr const& other) noexcept : Ptr(other.object_) {}
   Ptr(Ptr&& other) noexcept : object_(other.release()) {}
   template <class U, std::enable_if_t<std::is_convertible_v<U*, T*>, int> = 0>
   Ptr(Ptr<U> const& other) noexcept : Ptr(other.get()) {}

@@ -115,7 +115,7 @@ public:
   static ZorType* _fwkType() { return instance_ ? instance_ : find(); }
 
 private:
-  static ZorType* find();
+  [[gnu::cold]] static ZorType* find();
 
   static ZorType* instance_;
 };

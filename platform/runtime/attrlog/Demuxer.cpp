@@ -36,15 +36,6 @@ ReactorFlags Demuxer::adapterFlags() const {
   return flags;
 }
 
-std::vector<Ptr<StreamAdapter>> Demuxer::reactor() const {
-  std::vector<std::pair<std::uint64_t, Ptr<StreamAdapter>>> sorted(adapters_.begin(),
-                                                                   adapters_.end());
-  std::ranges::sort(sorted, {}, &decltype(sorted)::value_type::first);
-  std::vector<Ptr<StreamAdapter>> all;
-  for (auto& [id, adapter] : sorted) all.push_back(std::move(adapter));
-  return all;
-}
-
 // Bit 0 makes the id odd, and bit 1 keeps the two ends of a link apart.
 void Demuxer::reactorIs(StreamAdapter& adapter) {
   EntityId id;
@@ -67,7 +58,7 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
 
 void Demuxer::enter(StreamAdapter& adapter, EntityId const& id) {
   adapter.id_ = id;
-  adapters_.emplace(id.value(), &adapter);
+  adapters_.insert(id, &adapter);
   adapter.demuxer_ = this;
   adapter.flags_.flagIs(streaming, true);
 }
@@ -79,7 +70,7 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
   eraseHolder(toReport_, id);
   eraseHolder(reported_, id);
   dropFlowOut(*adapter);
-  adapters_.erase(id.value());
+  adapters_.remove(id);
 
   adapter->flags_.flagIs(streaming, false);
   adapter->demuxer_ = nullptr;

@@ -4,6 +4,14 @@
 #include "Zor/attrlog/EntityAdapter.h"
 
 namespace Zor::NboAttrLog {
+namespace {
+
+/// An entity that has finished passes its turn on to the children that it has announced, if they
+/// are no more than this. A subtree then goes out, and comes in, while it is in the cache; a long
+/// collection waits in line, and holds nobody up.
+constexpr std::size_t largestFamilyServedNext = 32;
+
+} // namespace
 
 void Demuxer::createFlowOut(Ptr<StreamAdapter> const& adapter, ConnectDesc const& desc, bool flag,
                             AttributeId start) {
@@ -80,12 +88,18 @@ void Demuxer::serveTurn() {
   Ptr<Entity> const entity = adapter->zorNotifierEntity();
   auto const flow = adapter->flowOut_;
   schedule_.splice(schedule_.end(), schedule_, flow->place_);
+  auto const waiting = schedule_.size();
   try {
     flow->attrIdIs(entity ? adapter->handleAttrFlowOut(flow->attrId()) : 0);
   } catch (...) {
     return fail(entity.get(), flow->attrId());
   }
-  if (adapter->flowOut_ == flow && (!entity || !flow->hasDirtyAttributes())) dropFlowOut(*adapter);
+  if (adapter->flowOut_ != flow || (entity && flow->hasDirtyAttributes())) return;
+
+  if (schedule_.size() <= waiting + largestFamilyServedNext) {
+    schedule_.splice(schedule_.begin(), schedule_, std::next(flow->place_), schedule_.end());
+  }
+  dropFlowOut(*adapter);
 }
 
 void Demuxer::sendRelease() {

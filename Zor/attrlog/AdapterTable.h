@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Zor/attrlog/StreamAdapter.h"
+
+#include <vector>
+
+namespace Zor::NboAttrLog {
+
+/// Holds the adapters of a link by entity id. Every record is looked up here, and a large tree does
+/// not fit the cache, so it is one open-addressed array: a look-up touches no other adapter.
+class ZOR_API AdapterTable {
+public:
+  /// Null if the id is not in use. No reference is added.
+  StreamAdapter* operator[](EntityId const& id) const { return cells_[find(id)].adapter.get(); }
+  /// In the order of their ids.
+  std::vector<Ptr<StreamAdapter>> all() const;
+
+  /// The id must be free.
+  void insert(EntityId const& id, Ptr<StreamAdapter> adapter);
+  /// The id must be in use. Hands over the table's reference.
+  Ptr<StreamAdapter> remove(EntityId const& id);
+
+private:
+  struct Cell {
+    EntityId id;
+    Ptr<StreamAdapter> adapter;
+  };
+
+  std::size_t wrapped(std::size_t position) const { return position & (cells_.size() - 1); }
+  std::size_t home(EntityId const& id) const {
+    return wrapped((id.value() ^ id.high) * 0x9e3779b97f4a7c15 >> 32);
+  }
+  /// The id's cell, or the empty one where it would go.
+  std::size_t find(EntityId const& id) const {
+    auto position = home(id);
+    while (cells_[position].adapter && cells_[position].id != id) position = wrapped(position + 1);
+    return position;
+  }
+
+  std::vector<Cell> cells_ = std::vector<Cell>(64); // a power of two, and at most half full
+  std::size_t count_ = 0;
+};
+
+} // namespace Zor::NboAttrLog
