@@ -164,9 +164,9 @@ void Demuxer::close() noexcept {
 
   // No entity goes, and so no handler runs, before every adapter has.
   std::vector<Ptr<Entity>> entities;
-  for (auto const& adapter : reactor()) {
+  for (auto& adapter : reactor()) {
     entities.emplace_back(adapter->zorNotifierEntity());
-    detach(*adapter);
+    detach(*std::exchange(adapter, nullptr));
   }
   releases_.clear();
   displaced_.clear();
