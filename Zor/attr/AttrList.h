@@ -19,6 +19,14 @@ template <class... A>
 struct AttrList {
   static constexpr std::size_t size = sizeof...(A);
 
+  template <class Row>
+  static constexpr bool contains = (std::is_same_v<Row, A> || ...);
+
+  static constexpr bool ascends() {
+    [[maybe_unused]] AttributeId last = 0;
+    return ((std::exchange(last, A::id) < A::id) && ...);
+  }
+
   template <class... More>
   constexpr AttrList<A..., More...> operator+(AttrList<More...>) const {
     return {};

@@ -37,6 +37,7 @@ template <class Reactor>
 template <class A>
 void notify(typename A::Owner const& owner, auto const... key) {
   using Owner = typename A::Owner;
+  static_assert(Owner::Attr::All::template contains<A>, "the row is missing from Attr::All");
   notifyReactors(owner.zorReactors(), A::id, [=](Entity::NotifieeConst& reactor) {
     if (reactor.zorHandlesDepth(Owner::zorDepth)) [[likely]] {
       A::on(static_cast<typename Owner::NotifieeConst&>(reactor), key...);

@@ -14,6 +14,28 @@ struct ZOR_API Reader {
   static bool resync(EntityAdapter& adapter, AttributeId id, bool begin);
 };
 
+/// A base for T::ZorHandlers that has no handler of its own to fall back on.
+template <class Expected>
+struct HandlerProbe {
+  template <class A>
+  void zorChanged(auto const&...) {
+    static_assert(std::is_same_v<A, Expected>, "a handler in ZorHandlers names another row");
+  }
+};
+
+/// Does not compile unless T::ZorHandlers has a line for each of T's attributes. Without one the
+/// reactor's empty default would take the change, and no peer or tool would hear of it.
+template <class T>
+void checkHandlers() {
+  T::Attr::All::forEach([]<class A>(A) {
+    if constexpr (A::kind != AttrKind::key) {
+      typename T::template ZorHandlers<HandlerProbe<A>> handlers;
+      if constexpr (isKeyed(A::kind)) A::on(handlers, typename A::Key());
+      A::on(handlers);
+    }
+  });
+}
+
 /// The reactor through which an adapter hears every attribute of a T.
 template <class T>
 class ZOR_API AdapterReactor : public T::template ZorHandlers<Forwarder<T, EntityAdapter>> {
@@ -22,7 +44,9 @@ class ZOR_API AdapterReactor : public T::template ZorHandlers<Forwarder<T, Entit
 public:
   /// The reactor holds neither the entity nor the adapter, which must be T's.
   AdapterReactor(Ptr<T> const& entity, Ptr<EntityAdapter> const& adapter)
-      : Base(entity, adapter.get()) {}
+      : Base(entity, adapter.get()) {
+    checkHandlers<T>();
+  }
 
   static auto ZorNboAttrLogSaAdapter_Is(Ptr<T> const& entity, Ptr<EntityAdapter> const& adapter) {
     return make<typename T::ZorNboAttrLogSa::ZorNboAttrLogSaAdapter_>(entity, adapter);
@@ -35,6 +59,7 @@ public:
 
 template <class... A>
 consteval auto loggedAttrs(AttrList<A...>) {
+  static_assert(AttrList<A...>::ascends(), "a flow-out resumes by id, so ids must ascend");
   static_assert(
       ((depthOf(A::id) <= FlowOut::maxDepth && A::id % 0x80 < FlowOut::attrsPerDepth) && ...));
   std::array<LoggedAttr, (std::size_t{A::logged} + ...)> attrs{};

@@ -129,6 +129,7 @@ public:
   void isRegisteredNotifieeIs(bool registered) const override;
   /// A notifier of a type that this reactor cannot watch counts as none.
   void notifierIs(Ptr<PtrInterface const> const& notifier) override;
+  /// Nothing calls these two: a change of parent is heard at the parent, as that of its child.
   virtual void onParent() {}
   virtual void onVersion() {}
 

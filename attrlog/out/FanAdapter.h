@@ -23,6 +23,7 @@ public:
       Zor::Ptr<Zor::NboAttrLog::Out> const&, Zor::PtrInterface* entry);
   Zor::Ptr<FanPhysicalProperties::ZorNboAttrLogSa>
   physicalPropertiesNboAttrLogAdapterDel(Zor::Ptr<FanPhysicalProperties> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<FanPhysicalProperties::ZorNboAttrLogSa>
   physicalPropertiesNboAttrLogAdapter(Zor::Ptr<FanPhysicalProperties const> const&) const {
     return nullptr;

@@ -22,6 +22,7 @@ public:
       Zor::Ptr<Zor::NboAttrLog::Out> const&, Zor::PtrInterface* entry);
   Zor::Ptr<PowerSupplyFixed::ZorNboAttrLogSa>
   powerSupplyFixedNboAttrLogAdapterDel(Zor::Ptr<PowerSupplyFixed> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<PowerSupplyFixed::ZorNboAttrLogSa>
   powerSupplyFixedNboAttrLogAdapter(Zor::Ptr<PowerSupplyFixed const> const&) const {
     return nullptr;

@@ -33,6 +33,7 @@ public:
                                 Zor::PtrInterface* entry);
   Zor::Ptr<TempSensor::ZorNboAttrLogSa>
   tempSensorNboAttrLogAdapterDel(Zor::Ptr<TempSensor> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<TempSensor::ZorNboAttrLogSa>
   tempSensorNboAttrLogAdapter(Zor::Ptr<TempSensor const> const&) const {
     return nullptr;
@@ -46,6 +47,7 @@ public:
       Zor::Ptr<Zor::NboAttrLog::Out> const&, Zor::PtrInterface* entry);
   Zor::Ptr<InputVoltageSensor::ZorNboAttrLogSa>
   inputVoltageSensorNboAttrLogAdapterDel(Zor::Ptr<InputVoltageSensor> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<InputVoltageSensor::ZorNboAttrLogSa>
   inputVoltageSensorNboAttrLogAdapter(Zor::Ptr<InputVoltageSensor const> const&) const {
     return nullptr;
@@ -56,6 +58,7 @@ public:
       Zor::Ptr<Zor::NboAttrLog::Out> const&, Zor::PtrInterface* entry);
   Zor::Ptr<InputCurrentSensor::ZorNboAttrLogSa>
   inputCurrentSensorNboAttrLogAdapterDel(Zor::Ptr<InputCurrentSensor> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<InputCurrentSensor::ZorNboAttrLogSa>
   inputCurrentSensorNboAttrLogAdapter(Zor::Ptr<InputCurrentSensor const> const&) const {
     return nullptr;
@@ -66,6 +69,7 @@ public:
       Zor::Ptr<Zor::NboAttrLog::Out> const&, Zor::PtrInterface* entry);
   Zor::Ptr<OutputVoltageSensor::ZorNboAttrLogSa>
   outputVoltageSensorNboAttrLogAdapterDel(Zor::Ptr<OutputVoltageSensor> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<OutputVoltageSensor::ZorNboAttrLogSa>
   outputVoltageSensorNboAttrLogAdapter(Zor::Ptr<OutputVoltageSensor const> const&) const {
     return nullptr;
@@ -79,6 +83,7 @@ public:
       Zor::Ptr<Zor::NboAttrLog::Out> const&, Zor::PtrInterface* entry);
   Zor::Ptr<OutputCurrentSensor::ZorNboAttrLogSa>
   outputCurrentSensorNboAttrLogAdapterDel(Zor::Ptr<OutputCurrentSensor> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<OutputCurrentSensor::ZorNboAttrLogSa>
   outputCurrentSensorNboAttrLogAdapter(Zor::Ptr<OutputCurrentSensor const> const&) const {
     return nullptr;
@@ -91,6 +96,7 @@ public:
   fanNboAttrLogAdapterIs(Zor::ReactorFlags flags, Zor::Ptr<Fan> const& child, unsigned int number,
                          Zor::Ptr<Zor::NboAttrLog::Out> const&, Zor::PtrInterface* entry);
   Zor::Ptr<Fan::ZorNboAttrLogSa> fanNboAttrLogAdapterDel(Zor::Ptr<Fan> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<Fan::ZorNboAttrLogSa> fanNboAttrLogAdapter(Zor::Ptr<Fan const> const&) const {
     return nullptr;
   }

@@ -31,6 +31,7 @@ public:
                                 Zor::PtrInterface* entry);
   Zor::Ptr<Smbus::Device::ZorNboAttrLogSa>
   deviceBaseNboAttrLogAdapterDel(Zor::Ptr<Smbus::Device> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<Smbus::Device::ZorNboAttrLogSa>
   deviceBaseNboAttrLogAdapter(Zor::Ptr<Smbus::Device const> const&) const {
     return nullptr;
@@ -41,6 +42,7 @@ public:
       Zor::Ptr<Zor::NboAttrLog::Out> const&, Zor::PtrInterface* entry);
   Zor::Ptr<Smbus::Device::ZorNboAttrLogSa>
   alternateDeviceBaseNboAttrLogAdapterDel(Zor::Ptr<Smbus::Device> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<Smbus::Device::ZorNboAttrLogSa>
   alternateDeviceBaseNboAttrLogAdapter(Zor::Ptr<Smbus::Device const> const&) const {
     return nullptr;
@@ -52,6 +54,7 @@ public:
                          Zor::PtrInterface* entry);
   Zor::Ptr<PowerSupplyFru::ZorNboAttrLogSa>
   fruNboAttrLogAdapterDel(Zor::Ptr<PowerSupplyFru> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<PowerSupplyFru::ZorNboAttrLogSa>
   fruNboAttrLogAdapter(Zor::Ptr<PowerSupplyFru const> const&) const {
     return nullptr;

@@ -27,6 +27,7 @@ public:
                                      unsigned int number, Zor::Ptr<Zor::NboAttrLog::Out> const&,
                                      Zor::PtrInterface* entry);
   Zor::Ptr<Slot::ZorNboAttrLogSa> powerSupplySlotNboAttrLogAdapterDel(Zor::Ptr<Slot> const& child);
+  /// Always null. The child's zorNboAttrLogSa(out) finds its adapter.
   Zor::Ptr<Slot::ZorNboAttrLogSa>
   powerSupplySlotNboAttrLogAdapter(Zor::Ptr<Slot const> const&) const {
     return nullptr;
