@@ -1,7 +1,9 @@
 #pragma once
 
 // The mutators of owned children and child collections. Each holds what it returns from before the
-// notification, so the result does not depend on what the handlers do.
+// notification, so the result does not depend on what the handlers do. Each that runs other code
+// before it is through with the owner holds the owner too: a handler of a child, or the teardown of
+// a replaced one, may let go of the caller's last reference.
 
 #include "Zor/attr/Notify.h"
 
@@ -23,6 +25,7 @@ Ptr<typename A::Child> newChild(typename A::Owner& owner, auto const&... args) {
 template <class A>
 Ptr<typename A::Child> childIs(typename A::Owner& owner, auto const&... args) {
   using Args = typename A::Child::Attr::Args;
+  Ptr<Entity> const alive = &owner;
   auto& field = A::field(owner);
   if (auto held = field) {
     bool const same = Args::matches(*held, args...);
@@ -51,6 +54,7 @@ template <class A>
 Ptr<typename A::Child> memberIs(typename A::Owner& owner, typename A::Key const& key,
                                 auto const&... more) {
   if (Ptr<typename A::Child> member = A::field(owner)[key]) {
+    Ptr<Entity> const alive = &owner;
     A::Child::Attr::Args::refresh(*member, key, more...);
     owner.zorCountModification();
     return member;

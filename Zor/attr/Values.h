@@ -6,10 +6,24 @@
 
 namespace Zor {
 
+/// What holds an owner while a change of A runs others' code. Releasing an old referent runs its
+/// reactors, which may let go of the owner; a plain value runs none, and is spared the count.
+template <class A>
+auto holdDuringChange(typename A::Owner& owner) {
+  struct Nothing {};
+  if constexpr (A::kind == AttrKind::reference) {
+    return Ptr<Entity>(&owner);
+  } else {
+    return Nothing{};
+  }
+}
+
+/// A caller's last reference may go during the change; the owner then dies on the way out.
 template <class A>
 void assign(typename A::Owner& owner, typename A::Value const& value) {
   auto& field = A::field(owner);
   if (field == value) return;
+  [[maybe_unused]] auto const alive = holdDuringChange<A>(owner);
   field = value;
   changed<A>(owner);
 }

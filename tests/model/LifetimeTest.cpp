@@ -184,6 +184,60 @@ TEST(Lifetime, AHandlerMayDropTheLastReferenceDuringAChange) {
   EXPECT_THAT(later->heard(), ElementsAre("zero", "fan 1", "fan 1"));
 }
 
+/// Runs a change on an owner that only `owner` holds, while a reactor of `other` lets go of it on
+/// hearing `event`. What a weak reactor of the owner heard shows whether the change was told before
+/// the owner went.
+template <class T, class U>
+Events dropOwnerDuring(Ptr<T> owner, Ptr<U> other, std::string const& event,
+                       std::function<void(T&)> const& change) {
+  auto const onOwner = watch(owner);
+  auto const onOther = watch(other);
+  other = nullptr;
+  onOther->then = [&](auto const& heard) {
+    if (heard == event) owner = nullptr;
+  };
+  change(*owner);
+  EXPECT_EQ(owner, nullptr) << "the reactor was not called";
+  return onOwner->heard();
+}
+
+TEST(Lifetime, AChangeMayDropItsOwnerThroughAChildOrAReferent) {
+  auto const fru = [] {
+    auto fru = supplyWithFans(0);
+    fru->inputVoltageSensorIs("vin", "old");
+    fru->outputCurrentSensorIs("iout", "old");
+    return fru;
+  };
+  auto fruA = fru();
+  auto const vin = fruA->inputVoltageSensor();
+  EXPECT_THAT(dropOwnerDuring<PowerSupplyFru>(
+                  std::move(fruA), vin, "description",
+                  [](auto& owner) { owner.inputVoltageSensorIs("vin", "new"); }),
+              ElementsAre("zero", "inputVoltageSensor", "outputCurrentSensor iout"));
+
+  auto fruB = fru();
+  auto const iout = fruB->outputCurrentSensor("iout");
+  EXPECT_THAT(dropOwnerDuring<PowerSupplyFru>(
+                  std::move(fruB), iout, "description",
+                  [](auto& owner) { owner.outputCurrentSensorIs("iout", "new"); }),
+              ElementsAre("zero", "inputVoltageSensor", "outputCurrentSensor iout"));
+
+  // The old referent and the old child die as their successor is stored.
+  auto slot = make<ps::Slot>(SlotId(1));
+  slot->presentIs(make<Inventory::Gpo>("old"));
+  auto line = slot->present();
+  EXPECT_THAT(
+      dropOwnerDuring<ps::Slot>(std::move(slot), std::move(line), "zero",
+                                [](auto& owner) { owner.presentIs(make<Inventory::Gpo>("new")); }),
+      ElementsAre("present", "zero"));
+
+  slot = make<ps::Slot>(SlotId(1));
+  auto old = slot->fruIs(SlotId(1));
+  EXPECT_THAT(dropOwnerDuring<ps::Slot>(std::move(slot), std::move(old), "zero",
+                                        [](auto& owner) { owner.fruIs(SlotId(2)); }),
+              ElementsAre("fru", "zero", "fru"));
+}
+
 TEST(Lifetime, AnEntityOnTheStackTellsOfItsChildrenToo) {
   Ptr<Recorder<PowerSupplyFru>> recorder;
   {
