@@ -21,7 +21,8 @@ inline String8 unnamedAttribute(AttributeId id) {
 /// The base of everything that has attributes and tells reactors of their changes.
 ///
 /// A parent holds its children; a child's link to its parent is not counted, and is cleared when
-/// the parent lets go of it. An entity and its companions are used by one thread at a time.
+/// the parent lets go of it, or goes. An entity and its companions are used by one thread at a
+/// time.
 class ZOR_API Entity : public PtrInterface {
 public:
   class NotifieeConst;
@@ -46,7 +47,8 @@ public:
   virtual Name name() const { return name_; }
   virtual Ptr<Entity const> parent() const { return parent_; }
   virtual Ptr<Entity> parent() { return parent_; }
-  /// For the parent's own operations: it neither adds the entity to the parent nor removes it.
+  /// For the parent's own operations: it neither adds the entity to the parent nor removes it. The
+  /// link is weak: once that parent is gone, this entity has none, whether it was stored or not.
   virtual void parentIs(Ptr<Entity> const& parent);
   /// The descriptor of the parent's attribute that holds this entity, if it is registered.
   virtual Ptr<ZorAttr const> parentAttr() const;
@@ -109,12 +111,19 @@ protected:
 private:
   void zorDisconnect() noexcept override;
   PtrInterface::NotifieeConst** zorWeakWatchers() const override { return &weakWatchers_; }
+  void linkToParent() noexcept;
+  void unlinkFromParent() noexcept;
 
   std::uint32_t modificationCount_ = 0;
   Name name_;
   mutable LossyCounter readCount_;
   AttributeId parentAttrId_ = noParentAttrId;
   Entity* parent_ = nullptr;
+  // The entities whose parent this is, linked through their own fields, so that their links are
+  // cut when it goes: a child that a maker built and nobody stored is known to nothing else.
+  Entity* linkedChildren_ = nullptr;
+  Entity* nextLinkedChild_ = nullptr;
+  Entity** linkedChildLink_ = nullptr; // what points at this in the parent's list
   mutable ListRaw<NotifieeConst> reactors_;
   mutable PtrInterface::NotifieeConst* weakWatchers_ = nullptr;
 };

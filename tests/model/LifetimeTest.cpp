@@ -238,6 +238,34 @@ TEST(Lifetime, AChangeMayDropItsOwnerThroughAChildOrAReferent) {
               ElementsAre("fru", "zero", "fru"));
 }
 
+TEST(Lifetime, AChildThatNobodyStoredLosesItsParentWithIt) {
+  auto slot = make<ps::Slot>(SlotId(1));
+  auto fru = supplyWithFans(1);
+  auto const loose = make<PowerSupplyFru>(SlotId(1));
+  std::vector<std::pair<Ptr<Zor::Entity>, Zor::String8>> made = {
+      {slot->newFru(SlotId(1)), loose->fullName()},
+      {slot->newDeviceBase("dev", Hardware::SmbusDeviceId(2)), "dev"},
+      {slot->newAlternateDeviceBase("alt", Hardware::SmbusDeviceId(3)), "alt"},
+      {fru->newInputVoltageSensor("vin", "in"), "vin"},
+      {fru->newInputCurrentSensor("iin", "in"), "iin"},
+      {fru->fan(FanId(1))->newPhysicalProperties("props", 9000, 100, 2,
+                                                 Environment::Cooling::airflowFrontToBack),
+       "props"},
+  };
+  for (auto const& entry : made) EXPECT_NE(entry.first->parent(), nullptr) << entry.second;
+  slot = nullptr;
+  fru = nullptr;
+  for (auto const& [child, name] : made) {
+    EXPECT_EQ(child->parent(), nullptr) << name;
+    EXPECT_EQ(child->fullName(), name);
+  }
+
+  // One that goes first leaves nothing behind in its parent.
+  auto const kept = make<ps::Slot>(SlotId(2));
+  kept->newFru(SlotId(1));
+  EXPECT_EQ(kept->fruIs(SlotId(1))->parent(), kept);
+}
+
 TEST(Lifetime, AnEntityOnTheStackTellsOfItsChildrenToo) {
   Ptr<Recorder<PowerSupplyFru>> recorder;
   {

@@ -11,6 +11,8 @@ Entity::~Entity() { Entity::zorDisconnect(); }
 void Entity::zorDisconnect() noexcept {
   reactors_.deleteAll();
   while (weakWatchers_) weakWatchers_->detach();
+  unlinkFromParent();
+  while (linkedChildren_) linkedChildren_->Entity::parentIs(nullptr);
 }
 
 void Entity::zeroReferencesIs(bool) {
@@ -19,8 +21,27 @@ void Entity::zeroReferencesIs(bool) {
 }
 
 void Entity::parentIs(Ptr<Entity> const& parent) {
+  unlinkFromParent();
   parent_ = parent.get();
+  linkToParent();
   handleParent(parent);
+}
+
+void Entity::linkToParent() noexcept {
+  if (!parent_) return;
+  nextLinkedChild_ = parent_->linkedChildren_;
+  if (nextLinkedChild_) nextLinkedChild_->linkedChildLink_ = &nextLinkedChild_;
+  parent_->linkedChildren_ = this;
+  linkedChildLink_ = &parent_->linkedChildren_;
+}
+
+void Entity::unlinkFromParent() noexcept {
+  if (!linkedChildLink_) return;
+  *linkedChildLink_ = nextLinkedChild_;
+  if (nextLinkedChild_) nextLinkedChild_->linkedChildLink_ = linkedChildLink_;
+  nextLinkedChild_ = nullptr;
+  linkedChildLink_ = nullptr;
+  parent_ = nullptr;
 }
 
 Ptr<ZorAttr const> Entity::parentAttr() const {
