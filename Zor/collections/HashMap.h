@@ -22,9 +22,11 @@ class ZOR_API HashMapVTable final : public HashMapVTableGeneric {
   bool keyEquals(void const* key, HashMember const* member) const override {
     return *static_cast<K const*>(key) == keyOf(member);
   }
+  /// With neither a key nor another member, the absent reference orders before every member.
   bool keyLessThan(void const* key, HashMember const* member,
                    HashMember const* other) const override {
-    return (other ? keyOf(other) : *static_cast<K const*>(key)) < keyOf(member);
+    if (other) return keyOf(other) < keyOf(member);
+    return !key || *static_cast<K const*>(key) < keyOf(member);
   }
   void linkSet([[maybe_unused]] HashMember* member) const override {
     if constexpr (std::is_base_of_v<Entity, T>) static_cast<T&>(*member).zorCountModification();

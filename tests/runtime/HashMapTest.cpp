@@ -55,6 +55,32 @@ TEST(HashMap, OrderDependsNeitherOnInsertionNorOnTheBuckets) {
   }
 }
 
+TEST(HashMap, TheKeyOrderTakesTheSecondMemberThenTheKey) {
+  Zor::HashMapVTable<Entry, Key> const operations;
+  Zor::HashMapVTableGeneric const& table = operations;
+  auto const five = Zor::make<Entry>(Key{5}, true);
+  auto const four = Zor::make<Entry>(Key{4}, true);
+  auto const six = Zor::make<Entry>(Key{6}, true);
+  Key const three{3};
+  Key const seven{7};
+  struct Case {
+    Key const* key;
+    Entry const* other;
+    bool before;
+  };
+  for (auto const& [key, other, before] : {
+           Case{nullptr, nullptr, true}, // an absent reference orders before every member
+           Case{&three, nullptr, true},
+           Case{&seven, nullptr, false},
+           Case{&seven, four.get(), true},
+           Case{&three, six.get(), false},
+           Case{nullptr, five.get(), false},
+       }) {
+    EXPECT_EQ(table.keyLessThan(key, five.get(), other), before)
+        << (key ? int(key->number) : -1) << " " << (other ? int(other->key().number) : -1);
+  }
+}
+
 TEST(HashMap, HoldsOneReferenceToEachMember) {
   auto const entry = Zor::make<Entry>(Key{1}, true);
   {
