@@ -1,5 +1,6 @@
 // Four processes in one thread: an owner, two mirrors, and a third mirror that the first one feeds.
-// One of them at a time makes random changes, while their links stall, split and break.
+// One of them at a time makes random changes, while their links stall, split and break, and its
+// reactors at times let go of the entity that is changing.
 //
 // WATTBAY_SEEDS=17 replays one seed, and WATTBAY_SEEDS=1-10000 runs a range.
 
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <typeinfo>
 
 namespace test {
 namespace {
@@ -81,6 +83,59 @@ private:
   bool congested_;
 };
 
+/// A weak reactor that lets go of an entity's last reference on hearing anything: a change of what
+/// it watches, or the end of it.
+template <class T>
+class DropperBase : public T::Notifiee {
+public:
+  Ptr<Zor::Entity>* held = nullptr;
+
+  void onZeroReferences() override { *held = nullptr; }
+
+protected:
+  template <class A>
+  void zorChanged(auto const&...) {
+    *held = nullptr;
+  }
+};
+
+template <class T>
+Ptr<Zor::PtrInterface::NotifieeConst> dropperOn(Zor::Entity& entity, Ptr<Zor::Entity>& held) {
+  auto dropper = Zor::make<typename T::template ZorHandlers<DropperBase<T>>>();
+  dropper->held = &held;
+  dropper->isRegisteredNotifieeIs(true);
+  dropper->notifierIs(Ptr<T>(&static_cast<T&>(entity)));
+  dropper->isWeakReferenceIs(true);
+  return dropper;
+}
+
+/// Calls `f(entity)` as the entity's own type, if it is one of these, and otherwise as an Entity.
+template <class... T>
+void asItsType(Zor::Entity& entity, auto const& f) {
+  if (!((typeid(entity) == typeid(T) && (f(static_cast<T&>(entity)), true)) || ...)) f(entity);
+}
+
+template <class F>
+void asModelType(Zor::Entity& entity, F const& f) {
+  asItsType<ps::Slot, ps::PowerSupplyFru, ps::PowerSupplyFixed, ps::Fan, ps::TempSensor,
+            ps::InputVoltageSensor, ps::InputCurrentSensor, ps::OutputVoltageSensor,
+            ps::OutputCurrentSensor, Inventory::Smbus::Device, Inventory::Component>(entity, f);
+}
+
+/// Twins of the entity's owned children, made as they were and stored nowhere.
+template <class T>
+void makeUnstoredChildren(T& owner, std::vector<Ptr<Zor::Entity>>& made) {
+  Zor::AllAttrs<T>::forEach([&]<class A>(A) {
+    if constexpr (A::kind == Zor::AttrKind::child) {
+      if (auto const& child = A::field(owner)) {
+        made.push_back(
+            std::apply([&](auto const&... arg) { return Zor::newChild<A>(owner, arg...); },
+                       A::Child::Attr::Args::get(*child)));
+      }
+    }
+  });
+}
+
 struct Edge {
   std::size_t owner;
   std::size_t mirror;
@@ -119,6 +174,7 @@ private:
       for (auto count = random_.below(busyness + 1); count > 0; --count) {
         nodes_[writer].changeAtRandom(random_);
       }
+      if (random_.oneIn(25)) dropDuringAChange(nodes_[writer]);
       for (auto& edge : edges_) step(edge, writer == 0);
     }
 
@@ -130,6 +186,38 @@ private:
       if (!edge.links) connect(edge);
     }
     settle();
+  }
+
+  /// Hands the only reference to a removed child or a referent to a reactor of it, of one of its
+  /// children or of one of its referents, which lets go of it on hearing anything. Then it changes
+  /// the entity until it is gone, so that the last reference goes in the midst of a change.
+  void dropDuringAChange(Chassis& node) {
+    std::vector<std::size_t> alone;
+    for (std::size_t at = 0; at < node.kept.size(); ++at) {
+      if (node.kept[at].entity->references() == 1) alone.push_back(at);
+    }
+    if (alone.empty()) return;
+    auto const at = random_.among(alone);
+    auto victim = std::move(node.kept[at]);
+    node.kept.erase(node.kept.begin() + static_cast<std::ptrdiff_t>(at));
+
+    std::vector<Zor::Entity*> near{victim.entity.get()};
+    victim.entity->zorForEachTarget(
+        [&](Zor::AttributeId, Zor::Entity& target, bool) { near.push_back(&target); });
+    Ptr<Zor::PtrInterface::NotifieeConst> dropper;
+    asModelType(*random_.among(near),
+                [&]<class T>(T& entity) { dropper = dropperOn<T>(entity, victim.entity); });
+    auto* const parent = victim.entity.get();
+    std::vector<Ptr<Zor::Entity>> unstored;
+    asModelType(*parent, [&]<class T>(T& entity) {
+      if constexpr (!std::is_same_v<T, Zor::Entity>) makeUnstoredChildren(entity, unstored);
+    });
+
+    for (int changes = 0; victim.entity && changes < 40; ++changes) victim.change(node, random_);
+    for (auto const& child : unstored) {
+      require(child->parent() == (victim.entity ? parent : nullptr), "an unstored child's parent");
+      child->fullName();
+    }
   }
 
   void step(Edge& edge, bool ownerWrites) {

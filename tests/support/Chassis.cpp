@@ -82,6 +82,8 @@ private:
     if (random_.oneIn(2)) keep(child);
     child = nullptr;
     auto const how = random_.below(3);
+    // Between the two steps a handler may let go of the owner's last reference.
+    Ptr<Zor::Entity> const alive = how == 2 ? &owner : nullptr;
     if (how != 0) remove();
     if (how != 1) make();
   }
@@ -185,14 +187,21 @@ private:
 
   template <class T>
   void keep(Ptr<T> const& entity) {
-    if (chassis_.kept.size() == mostKept) chassis_.kept.erase(chassis_.kept.begin());
-    chassis_.kept.push_back({entity, [entity](Chassis& chassis, Random& random) {
-                               Changer(chassis, random).change(*entity);
+    if (chassis_.kept.size() == mostKept) {
+      forgotten_.push_back(std::move(chassis_.kept.front()));
+      chassis_.kept.erase(chassis_.kept.begin());
+    }
+    // The entry holds the entity, so that it may be the only one that does.
+    chassis_.kept.push_back({entity, [raw = entity.get()](Chassis& chassis, Random& random) {
+                               Changer(chassis, random).change(*raw);
                              }});
   }
 
   Chassis& chassis_;
   Random& random_;
+  // What the chassis lets go of goes when the change is through, not in the midst of it, where the
+  // handlers that its end runs could let go of the entity that is changing.
+  std::vector<Chassis::Kept> forgotten_;
 };
 
 } // namespace

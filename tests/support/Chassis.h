@@ -12,6 +12,8 @@ struct Chassis {
   /// A removed child or a referent, which may be changed and referred to again.
   struct Kept {
     Ptr<Zor::Entity> entity;
+    /// Makes one change of the entity, which `entity` or a copy holds meanwhile. A handler may let
+    /// go of that last reference: once it has, the change touches the entity no further.
     std::function<void(Chassis&, Random&)> change;
   };
 
