@@ -10,7 +10,8 @@
 namespace Zor {
 
 /// Builds a child for the owner without counting or notifying. A member is entered into its
-/// collection, or raises NameInUseException if its key is taken; an owned child is not stored.
+/// collection, or raises NameInUseException if its key is taken; an owned child is not stored, and
+/// its link to the owner is cut if the owner goes first.
 template <class A>
 Ptr<typename A::Child> newChild(typename A::Owner& owner, auto const&... args) {
   auto child = make<typename A::Child>(args...);
