@@ -125,6 +125,9 @@ private:
   void withdrawUnreachable();
   void stopFollowing(Entity& root);
   Ptr<Entity> mountedRootLike(Entity const& announced) const;
+  /// Raises NameInUseException if another open mirror link has received a root into this entity
+  /// under another id.
+  void checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const;
 
   std::span<std::byte const> output();
   bool owesOutput() const;

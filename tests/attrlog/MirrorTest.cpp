@@ -156,6 +156,28 @@ TEST_F(Mirror, ThatIsChangedClosesItsLinkAndIsPutRightByTheNext) {
   converge();
 }
 
+TEST_F(Mirror, OfOneOwnerRefusesTheRootOfAnother) {
+  converge();
+  Connection second;
+  second.owner.mount(populatedSlotDir(1));
+  second.mirror.mount(slotsCopy);
+  EXPECT_THAT([&] { second.settle(); }, ThrowsMessage<Zor::NameInUseException>(
+                                            HasSubstr("psu mirrors another link's owner")));
+  EXPECT_EQ(difference(dump(slots), dump(slotsCopy)), "") << "nothing of it was applied";
+  rework(slots);
+  converge();
+}
+
+TEST_F(Mirror, ThatUnmountsARootIsToldThatOnlyANewPairOfLinksBringsItBack) {
+  converge();
+  links->mirror.unmount(slotsCopy);
+  EXPECT_THAT([&] { links->mirror.mount(slotsCopy); },
+              ThrowsMessage<Zor::NameInUseException>(HasSubstr("a new pair of links")));
+  reconnect();
+  rework(slots);
+  converge();
+}
+
 TEST_F(Mirror, CanBeOneOfSeveralAndFeedAnother) {
   auto const sibling = ps::slotDirFactory("psu");
   auto const grandchild = ps::slotDirFactory("psu");

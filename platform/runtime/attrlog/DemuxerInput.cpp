@@ -1,6 +1,7 @@
 // Cuts the peer's stream into records, and applies those that are for the link itself.
 
 #include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/DemuxerManager.h"
 #include "Zor/attrlog/EntityAdapter.h"
 #include "Zor/entity/Path.h"
 #include "Zor/types/ZorType.h"
@@ -104,7 +105,10 @@ void Demuxer::receiveOrphan() {
   auto const id = readSection(*in_, Out::entityIdSection, [&] { return in_->nextEntityId(); });
   checkAnnouncedId(id, nullptr);
 
-  if (auto root = mountedRootLike(*entity)) entity = std::move(root);
+  if (auto root = mountedRootLike(*entity)) {
+    checkMirrorsNoOtherLink(*root, id);
+    entity = std::move(root);
+  }
   entity->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
 }
 

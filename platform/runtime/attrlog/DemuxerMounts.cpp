@@ -1,6 +1,7 @@
 // The roots of a link.
 
 #include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/DemuxerManager.h"
 #include "Zor/attrlog/EntityAdapter.h"
 #include "Zor/types/ZorType.h"
 
@@ -29,7 +30,12 @@ void Demuxer::mount(Ptr<Entity> const& root) {
       if (other.type != type || std::ranges::count(receivers_, other.entity) > 0) return false;
       return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
     });
-    if (tooLate) throw NameInUseException(root->fullName() + " has arrived on this link already");
+    // The owner does not send again what it has sent, and this end cannot ask it to.
+    if (tooLate) {
+      throw NameInUseException(root->fullName() +
+                               " has arrived on this link already: only a new pair of links can "
+                               "bring it into this entity");
+    }
     receivers_.push_back(root);
   } else if (!known) {
     Ptr<Demuxer> const alive = this;
@@ -40,6 +46,22 @@ void Demuxer::mount(Ptr<Entity> const& root) {
     } catch (...) {
       fail(root.get(), 0);
       raiseError();
+    }
+  }
+}
+
+// An odd id is unique in the process that gives it out, so another odd id for the same entity is
+// another announcement of it: a second owner, or a second link from the owner, and both would write
+// it. Each link would then take the other's changes for its host's. An even id says nothing of
+// identity beyond its own link.
+void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const {
+  if (!id.isOdd()) return;
+  for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
+    if (other == this || !other->isMirror_) continue;
+    auto const adapter = root.zorNboAttrLogSa(other->out_);
+    if (adapter && adapter->announcer() == StreamAdapter::Announcer::peer &&
+        adapter->entityId().isOdd() && adapter->entityId() != id) {
+      throw NameInUseException(root.fullName() + " mirrors another link's owner already");
     }
   }
 }
