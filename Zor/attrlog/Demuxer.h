@@ -124,6 +124,8 @@ private:
   std::unordered_set<Entity*> reachableFromRoots() const;
   void withdrawUnreachable();
   void stopFollowing(Entity& root);
+  /// Takes off the link what this end has announced that only the owner's root leads to.
+  void withdrawOwnAnnouncements(Entity& root);
   Ptr<Entity> mountedRootLike(Entity const& announced) const;
   /// Raises NameInUseException if another open mirror link has received a root into this entity
   /// under another id.

@@ -84,6 +84,31 @@ TEST_F(MirrorWrites, OfAHandlerAreSentEvenForTheAttributeThatArrived) {
   EXPECT_TRUE(fru(slots, 1)->fan(ps::FanId(8)));
 }
 
+// The owner's unmount takes the entities that the mirror made off the link too, so that the mirror
+// sends nothing for them, and its next mount finds them where they are.
+TEST_F(MirrorWrites, ThatTheOwnerUnmountsLeaveTheLinkAndKeepTheirIdentityWhenMountedAgain) {
+  auto const made = slotsCopy->powerSupplySlotIs(SlotId(9));
+  populate(*made, slot(slotsCopy, 1)->powerOk(), 9);
+  expectNoEcho();
+  auto const madeFan = fan(slotsCopy, 9);
+  listener.watch(madeFan);
+
+  links->owner.unmount(slots);
+  converge();
+  EXPECT_EQ(made->zorReactors().count() + madeFan->zorReactors().count(), 1u);
+  madeFan->offOnPowerLossIs(!madeFan->offOnPowerLoss());
+  EXPECT_TRUE(links->mirror.idle());
+
+  links->owner.mount(slots);
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 9), made);
+  EXPECT_EQ(fan(slotsCopy, 9), madeFan);
+  listener.take();
+  fan(slots, 9)->managedIs(!madeFan->managed());
+  converge();
+  EXPECT_THAT(listener.take(), testing::Contains("managed"));
+}
+
 TEST(MirrorWritesRefused, ByAnOwnerThatDoesNotAllowThem) {
   auto const dir = populatedSlotDir(1);
   auto const copy = ps::slotDirFactory("psu");

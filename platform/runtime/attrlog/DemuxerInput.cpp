@@ -146,12 +146,14 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
     throw AttrLogEntityException("the peer released an entity that it did not announce");
   }
   Ptr<Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
-  if (isMirror_) std::erase_if(roots_, [&](Root const& root) { return root.id == id; });
+  bool const wasRoot =
+      isMirror_ && std::erase_if(roots_, [&](Root const& root) { return root.id == id; }) > 0;
   auto const unfollowed = unfollowed_.extract(id);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
   if (died && entity) entity->zorMarkedForDeletionIs(true);
   detach(*adapter);
+  if (wasRoot && entity) withdrawOwnAnnouncements(*entity);
 }
 
 void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {

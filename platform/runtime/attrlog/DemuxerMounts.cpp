@@ -121,6 +121,25 @@ void Demuxer::stopFollowing(Entity& root) {
   }
 }
 
+// The owner has taken its tree off the link, with every adapter that it had there, those of the
+// entities that this end made and announced included. This end does the same with its own, or it
+// would go on writing to ids that the owner no longer knows, and the owner's next mount of the root
+// would find those entities bound and replace them.
+void Demuxer::withdrawOwnAnnouncements(Entity& root) {
+  Entities leaving;
+  addReachable(leaving, root);
+  auto const staying = reachableFromRoots();
+  std::vector<Ptr<Entity>> withdrawn;
+  for (auto const& adapter : reactor()) {
+    auto* const entity = adapter->zorNotifierEntity();
+    if (adapter->announcer_ != StreamAdapter::Announcer::thisEnd || !leaving.contains(entity) ||
+        staying.contains(entity))
+      continue;
+    withdrawn.emplace_back(entity);
+    detach(*adapter);
+  }
+}
+
 Entity* Demuxer::referent(EntityId const& id) const {
   if (auto const* adapter = reactor(id)) return adapter->zorNotifierEntity();
   auto const found = unfollowed_.find(id);
@@ -151,8 +170,8 @@ void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (!isMirror_) throw AttrLogRecordException("only the owner mounts roots");
   bool const mounted = in_->nextbool();
   std::erase_if(roots_, [&](Root const& root) { return root.id == adapter.id_; });
-  auto* const entity = adapter.zorNotifierEntity();
-  if (!mounted) return;
+  Ptr<Entity> const entity = adapter.zorNotifierEntity();
+  if (!mounted) return withdrawOwnAnnouncements(*entity);
   // The host would wait for good for a root that has been received into another entity.
   if (auto const root = mountedRootLike(*entity)) {
     throw NameInUseException(root->fullName() + " had arrived on this link before it was mounted");
