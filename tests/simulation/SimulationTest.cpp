@@ -163,6 +163,8 @@ private:
       if (ownerWrites && random_.oneIn(8)) connect(edge);
     } else if (random_.oneIn(150)) {
       edge.links.reset();
+    } else if (ownerWrites && random_.oneIn(300)) {
+      putBack(edge.links->owner);
     } else if (ownerWrites && random_.oneIn(200)) {
       if (edge.copies.empty()) edge.copies = copiesOf(nodes_[edge.owner], *edge.links);
       edge.links->owner.unmount(nodes_[edge.owner].slots);
@@ -171,6 +173,23 @@ private:
       edge.down.moveAtRandom(edge.links->owner, edge.links->mirror, random_);
       edge.up.moveAtRandom(edge.links->mirror, edge.links->owner, random_);
     }
+  }
+
+  /// The host takes the adapter of an entity that this end announced off the link, and puts it or
+  /// a new one back. The peer must hear of it again before any record under its new id.
+  void putBack(Link& link) {
+    std::vector<Ptr<Zor::StreamAdapter>> announced;
+    for (auto const& adapter : link.demuxer().reactor()) {
+      if (adapter->announcer() == Zor::StreamAdapter::Announcer::thisEnd &&
+          adapter->zorNotifierEntity())
+        announced.push_back(adapter);
+    }
+    if (announced.empty()) return;
+    Ptr<Zor::Entity> const entity = random_.among(announced)->zorNotifierEntity();
+    auto const& out = link.demuxer().out();
+    auto kept = entity->zorNboAttrLogSaDel(out);
+    if (random_.oneIn(2)) kept = nullptr;
+    entity->zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, out, nullptr);
   }
 
   void connect(Edge& edge) {

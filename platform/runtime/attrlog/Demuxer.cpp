@@ -43,6 +43,10 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
     id = EntityId::of(++globalNboAttrLogDemuxerManager().lastSerial_ << 2 | isMirror_ << 1 | 1);
   } while (reactor(id));
   enter(adapter, id);
+  // Until the peer has been told of the entity, what changes is owed instead of written, and the
+  // flow-out's turn announces it first. Most callers announce it at once; a host that puts an
+  // adapter back on a link, or moves it to another, does not.
+  if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
 }
 
 void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
@@ -80,6 +84,14 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
   // Last, since this may be the end of the entity, and its handlers may do anything.
   adapter->held_ = nullptr;
   return adapter;
+}
+
+void Demuxer::withdraw(StreamAdapter& adapter) {
+  Ptr<Entity> const entity = adapter.zorNotifierEntity();
+  reactorDel(adapter.id_);
+  // A root is found again by its mount, and has no references.
+  if (!isOpen() || !entity || std::ranges::count(roots_, entity, &Root::entity) > 0) return;
+  displaced_.insert(entity.get());
 }
 
 void Demuxer::detach(StreamAdapter& adapter) { adapter.StreamAdapter::doRemountSelf(nullptr); }
