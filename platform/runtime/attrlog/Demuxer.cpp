@@ -89,6 +89,15 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
 void Demuxer::withdraw(StreamAdapter& adapter) {
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
   reactorDel(adapter.id_);
+  // The peer would take a member without an id at the end of a walk for one that has gone. The
+  // walk is begun again instead, and names the member under its next id.
+  auto const parent = entity ? entity->parent() : nullptr;
+  if (auto const walker = parent ? reactor(parent->entityId(out_, false, false, false)) : nullptr) {
+    auto const& flow = walker->flowOut();
+    if (flow && flow->hasResyncState() && flow->attrId() == entity->parentAttrId()) {
+      walker->freeResyncState(flow);
+    }
+  }
   // A root is found again by its mount, and has no references.
   if (!isOpen() || !entity || std::ranges::count(roots_, entity, &Root::entity) > 0) return;
   displaced_.insert(entity.get());
