@@ -177,6 +177,12 @@ private:
   /// Possible referents from the roots that the mirror has unmounted, until the owner releases
   /// them.
   std::map<EntityId, Ptr<Entity>> unfollowed_;
+  /// What the peer announced and the host took off the link, until the peer releases it.
+  struct Lent {
+    Ptr<Entity> entity;
+    EntityId under;
+  };
+  std::map<EntityId, Lent> lent_;
 
   std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
   std::vector<std::pair<EntityId, Release>> releases_;

@@ -109,6 +109,27 @@ TEST_F(MirrorWrites, ThatTheOwnerUnmountsLeaveTheLinkAndKeepTheirIdentityWhenMou
   EXPECT_THAT(listener.take(), testing::Contains("managed"));
 }
 
+// An entity that the owner announced keeps its id when the mirror's host puts its adapter back,
+// and neither end replaces it.
+TEST_F(MirrorWrites, TakeBackTheOwnersIdForAnAdapterThatTheHostPutsBack) {
+  auto const& out = links->mirror.demuxer().out();
+  auto const original = fru(slots, 1);
+  auto const copy = fru(slotsCopy, 1);
+  auto const id = idOn(links->mirror, copy);
+  copy->zorNboAttrLogSaDel(out);
+  fan(slots, 1)->managedIs(!fan(slots, 1)->managed());
+  converge();
+  copy->zorNboAttrLogSaIs(links->mirror.demuxer().adapterFlags(), 1, out, nullptr);
+
+  original->serialNumIs("from the owner");
+  copy->fanIs(ps::FanId(42));
+  converge();
+  EXPECT_EQ(idOn(links->mirror, copy), id);
+  EXPECT_EQ(fru(slots, 1), original);
+  EXPECT_EQ(fru(slotsCopy, 1), copy);
+  EXPECT_TRUE(original->fan(ps::FanId(42)));
+}
+
 TEST(MirrorWritesRefused, ByAnOwnerThatDoesNotAllowThem) {
   auto const dir = populatedSlotDir(1);
   auto const copy = ps::slotDirFactory("psu");

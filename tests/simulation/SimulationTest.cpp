@@ -165,6 +165,8 @@ private:
       edge.links.reset();
     } else if (ownerWrites && random_.oneIn(300)) {
       putBack(edge.links->owner);
+    } else if (!edge.up.upstream && random_.oneIn(300)) {
+      putBack(edge.links->mirror);
     } else if (ownerWrites && random_.oneIn(200)) {
       if (edge.copies.empty()) edge.copies = copiesOf(nodes_[edge.owner], *edge.links);
       edge.links->owner.unmount(nodes_[edge.owner].slots);
@@ -175,8 +177,10 @@ private:
     }
   }
 
-  /// The host takes the adapter of an entity that this end announced off the link, and puts it or
-  /// a new one back. The peer must hear of it again before any record under its new id.
+  /// The host of the end that writes takes the adapter of an entity that this end announced off
+  /// the link, and puts it or a new one back. The peer must hear of it again before any record
+  /// under its new id. (What the peer sends for an entity that it announced is lost while the
+  /// adapter is off.)
   void putBack(Link& link) {
     std::vector<Ptr<Zor::StreamAdapter>> announced;
     for (auto const& adapter : link.demuxer().reactor()) {

@@ -38,6 +38,19 @@ ReactorFlags Demuxer::adapterFlags() const {
 
 // Bit 0 makes the id odd, and bit 1 keeps the two ends of a link apart.
 void Demuxer::reactorIs(StreamAdapter& adapter) {
+  // What the peer announced is the peer's to name, for as long as it has not released it.
+  if (!lent_.empty()) {
+    auto const lent = std::ranges::find_if(lent_, [&](auto const& entry) {
+      return entry.second.entity.get() == adapter.zorNotifierEntity();
+    });
+    if (lent != lent_.end()) {
+      auto const [id, known] = *lent;
+      lent_.erase(lent);
+      bind(adapter, id);
+      adapter.announcedUnder_ = known.under;
+      return;
+    }
+  }
   EntityId id;
   do {
     id = EntityId::of(++globalNboAttrLogDemuxerManager().lastSerial_ << 2 | isMirror_ << 1 | 1);
@@ -88,7 +101,14 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
 
 void Demuxer::withdraw(StreamAdapter& adapter) {
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
+  bool const announcedByPeer = adapter.announcer_ == Announcer::peer;
+  auto const under = adapter.announcedUnder_;
   reactorDel(adapter.id_);
+  // The peer still names the entity by its id, and its adapter takes that id again.
+  if (announcedByPeer && isOpen() && entity) {
+    lent_[adapter.id_] = {entity, under};
+    return;
+  }
   // The peer would take a member without an id at the end of a walk for one that has gone. The
   // walk is begun again instead, and names the member under its next id.
   auto const parent = entity ? entity->parent() : nullptr;
@@ -192,6 +212,7 @@ void Demuxer::close() noexcept {
   releases_.clear();
   displaced_.clear();
   unfollowed_.clear();
+  lent_.clear();
 }
 
 void Demuxer::raiseError() const {

@@ -142,6 +142,7 @@ void Demuxer::withdrawOwnAnnouncements(Entity& root) {
 
 Entity* Demuxer::referent(EntityId const& id) const {
   if (auto const* adapter = reactor(id)) return adapter->zorNotifierEntity();
+  if (auto const lent = lent_.find(id); lent != lent_.end()) return lent->second.entity.get();
   auto const found = unfollowed_.find(id);
   return found == unfollowed_.end() ? nullptr : found->second.get();
 }
