@@ -42,13 +42,26 @@ public:
   StreamAdapter* reactor(EntityId const& id) const { return adapters_[id]; }
   /// The entity that the peer means by an id, or null.
   Entity* referent(EntityId const& id) const;
-  /// Enters an adapter under a new id, which the peer has yet to be told.
+  /// Enters an adapter under a new id, which the peer has yet to be told. Where this end writes,
+  /// the adapter gets a flow-out that owes everything, and announces the entity in its first turn
+  /// unless that has been done by then.
   void reactorIs(StreamAdapter& adapter);
+  /// Tells the peer of an adapter's entity, if it does not know it: a root of this owner by its
+  /// mount, another entity through its parent where an ancestor is on the link, else by itself.
+  /// Raises EntityIdUnavailableException while that cannot be written yet.
+  void announce(StreamAdapter& adapter);
   /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
   /// releases that. Raises AttrLogEntityException if the id is taken.
   void bind(StreamAdapter& adapter, EntityId const& id);
   /// Takes an adapter out. If this end announced the entity, the peer is told to release it.
   Ptr<StreamAdapter> reactorDel(EntityId const& id, Release why = Release::withdrawn);
+  /// Takes an adapter out at its host's request. Since the peer makes a new copy of an entity that
+  /// it hears of by itself again, every reference to this one is written again too.
+  void withdraw(StreamAdapter& adapter);
+  /// Writes the releases that are owed, before records that announce successors of their entities.
+  void sendReleases() {
+    while (!releases_.empty()) sendRelease();
+  }
   /// Takes out the adapters of an entity and its descendants so that they can be announced anew.
   /// Every reference to one of them is written again.
   void displace(StreamAdapter& adapter);
@@ -124,7 +137,12 @@ private:
   std::unordered_set<Entity*> reachableFromRoots() const;
   void withdrawUnreachable();
   void stopFollowing(Entity& root);
+  /// Takes off the link what this end has announced that only the owner's root leads to.
+  void withdrawOwnAnnouncements(Entity& root);
   Ptr<Entity> mountedRootLike(Entity const& announced) const;
+  /// Raises NameInUseException if another open mirror link has received a root into this entity
+  /// under another id.
+  void checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const;
 
   std::span<std::byte const> output();
   bool owesOutput() const;
@@ -159,6 +177,12 @@ private:
   /// Possible referents from the roots that the mirror has unmounted, until the owner releases
   /// them.
   std::map<EntityId, Ptr<Entity>> unfollowed_;
+  /// What the peer announced and the host took off the link, until the peer releases it.
+  struct Lent {
+    Ptr<Entity> entity;
+    EntityId under;
+  };
+  std::map<EntityId, Lent> lent_;
 
   std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
   std::vector<std::pair<EntityId, Release>> releases_;

@@ -42,8 +42,13 @@ public:
   ~Link();
 
   /// The owner publishes a root and everything below it. The mirror has the owner's root of the
-  /// same type and name received into it; if that has arrived already, this raises
-  /// NameInUseException. The link holds the root until it is unmounted.
+  /// same type and name received into it. The mirror raises NameInUseException if that root has
+  /// arrived already, even into this entity before an unmount, since the owner does not send it
+  /// again: a new pair of links is needed. The link holds the root until it is unmounted.
+  ///
+  /// An entity mirrors one owner. If another open mirror link has received its owner's root into
+  /// it, the arrival of this link's root closes this link with NameInUseException, before anything
+  /// of it is applied.
   void mount(Ptr<Entity> const& root);
   /// Stops replicating a root. Both ends keep their entities as they are.
   void unmount(Ptr<Entity> const& root);

@@ -67,12 +67,16 @@ public:
   /// Another adapter of this entity that serves the same message channel, or null.
   virtual Ptr<ZorNboAttrLogSa>
   zorNboAttrLogSaForMsgChannel(Ptr<ZorNboAttrLogSa> const& given) const;
-  /// Finds or makes the entity's adapter on that output, without announcing it. A null output
-  /// raises RangeException.
+  /// Finds or makes the entity's adapter on that output. A null output raises RangeException.
+  /// An adapter that enters the link is not announced here: where this end writes, what changes is
+  /// deferred until its first turn, which announces the entity. An entity that the peer announced
+  /// and has not released takes its id of the peer's again.
   virtual ValidPtr<ZorNboAttrLogSa> zorNboAttrLogSaIs(ReactorFlags flags, unsigned int number,
                                                       Ptr<NboAttrLog::Out> const& out,
                                                       PtrInterface* msgChannelEntry);
-  /// Takes the entity's adapter off that output's link, and returns it.
+  /// Takes the entity's adapter off that output's link, and returns it. If this end announced the
+  /// entity, the peer is told to release it, and every reference to it is written again. What the
+  /// peer sends for the entity until the adapter is back is lost.
   virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSaDel(Ptr<NboAttrLog::Out const> const& out);
 
   /// The id by which the peer on that output knows this entity. If it does not and `announce` is

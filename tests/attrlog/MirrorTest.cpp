@@ -156,6 +156,107 @@ TEST_F(Mirror, ThatIsChangedClosesItsLinkAndIsPutRightByTheNext) {
   converge();
 }
 
+/// Every entity that a root holds, itself included.
+std::vector<Ptr<Zor::Entity>> tree(Ptr<Zor::Entity> const& root) {
+  std::vector<Ptr<Zor::Entity>> found{root};
+  Zor::Entity::TargetVisitor const visit = [&](Zor::AttributeId, Zor::Entity& entity, bool owned) {
+    if (!owned) return;
+    found.emplace_back(&entity);
+    entity.zorForEachTarget(visit);
+  };
+  root->zorForEachTarget(visit);
+  return found;
+}
+
+// Whatever entity a host takes off the link and puts back, and whether or not it keeps the adapter,
+// the peer hears of it again before any record under its new id, and keeps its copies.
+TEST_F(Mirror, HearsOfAnEntityWhoseAdapterItsHostTookOffAndPutBack) {
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Ptr<ps::SlotDir> const&, Ptr<ps::FixedDir> const&)> pick;
+    bool keepsTheAdapter;
+  };
+  Case const cases[] = {
+      {"a root", [](auto const& dir, auto const&) -> Ptr<Zor::Entity> { return dir; }, true},
+      {"the other root", [](auto const&, auto const& other) -> Ptr<Zor::Entity> { return other; },
+       false},
+      {"a slot", [](auto const& dir, auto const&) -> Ptr<Zor::Entity> { return slot(dir, 1); },
+       false},
+      {"a supply", [](auto const& dir, auto const&) -> Ptr<Zor::Entity> { return fru(dir, 1); },
+       true},
+      {"a fan", [](auto const& dir, auto const&) -> Ptr<Zor::Entity> { return fan(dir, 3); },
+       false},
+  };
+  // Changes to each of those entities and to their descendants.
+  auto const touch = [&](int round) {
+    slots->generationIdMarkerInc(Fru::GenerationId(1));
+    fixed->generationIdMarkerInc(Fru::GenerationId(1));
+    fru(slots, 1)->serialNumIs(Zor::format("SN%d", round));
+    fru(slots, 2)->fanIs(ps::FanId(20 + round))->managedIs(true);
+    fan(slots, 3)->managedIs(round % 2 == 0);
+  };
+  auto const& out = links->owner.demuxer().out();
+  int round = 0;
+  for (auto const& test : cases) {
+    converge();
+    auto const entity = test.pick(slots, fixed);
+    auto const copies = tree(test.pick(slotsCopy, fixedCopy));
+    auto kept = entity->zorNboAttrLogSaDel(out);
+    if (!test.keepsTheAdapter) kept = nullptr;
+    auto const back =
+        entity->zorNboAttrLogSaIs(links->owner.demuxer().adapterFlags(), 1, out, nullptr);
+    if (test.keepsTheAdapter) {
+      EXPECT_EQ(back.get(), kept.get()) << test.what;
+    }
+
+    touch(++round);
+    converge();
+    EXPECT_EQ(idOn(links->owner, entity), back->entityId().value()) << test.what;
+    auto const now = tree(test.pick(slotsCopy, fixedCopy));
+    for (auto const& copy : copies) {
+      EXPECT_THAT(now, testing::Contains(copy)) << test.what << ": " << copy->fullName();
+    }
+  }
+}
+
+TEST_F(Mirror, OnAnotherLinkHearsOfAnEntityWhoseAdapterIsMovedThere) {
+  converge();
+  Connection beside;
+  auto const moved = fan(slots, 1);
+  auto const adapter = moved->zorNboAttrLogSa(links->owner.demuxer().out());
+  adapter->doRemountSelf(beside.owner.demuxer().out());
+  moved->managedIs(!moved->managed());
+  beside.settle();
+
+  EXPECT_TRUE(beside.owner.idle() && beside.mirror.idle());
+  auto const copy = Zor::dynamicCast<ps::Fan>(
+      Ptr<Zor::Entity>(beside.mirror.demuxer().referent(adapter->entityId())));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->managed(), moved->managed());
+}
+
+TEST_F(Mirror, OfOneOwnerRefusesTheRootOfAnother) {
+  converge();
+  Connection second;
+  second.owner.mount(populatedSlotDir(1));
+  second.mirror.mount(slotsCopy);
+  EXPECT_THAT([&] { second.settle(); }, ThrowsMessage<Zor::NameInUseException>(
+                                            HasSubstr("psu mirrors another link's owner")));
+  EXPECT_EQ(difference(dump(slots), dump(slotsCopy)), "") << "nothing of it was applied";
+  rework(slots);
+  converge();
+}
+
+TEST_F(Mirror, ThatUnmountsARootIsToldThatOnlyANewPairOfLinksBringsItBack) {
+  converge();
+  links->mirror.unmount(slotsCopy);
+  EXPECT_THAT([&] { links->mirror.mount(slotsCopy); },
+              ThrowsMessage<Zor::NameInUseException>(HasSubstr("a new pair of links")));
+  reconnect();
+  rework(slots);
+  converge();
+}
+
 TEST_F(Mirror, CanBeOneOfSeveralAndFeedAnother) {
   auto const sibling = ps::slotDirFactory("psu");
   auto const grandchild = ps::slotDirFactory("psu");

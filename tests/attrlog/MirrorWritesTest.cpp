@@ -84,6 +84,52 @@ TEST_F(MirrorWrites, OfAHandlerAreSentEvenForTheAttributeThatArrived) {
   EXPECT_TRUE(fru(slots, 1)->fan(ps::FanId(8)));
 }
 
+// The owner's unmount takes the entities that the mirror made off the link too, so that the mirror
+// sends nothing for them, and its next mount finds them where they are.
+TEST_F(MirrorWrites, ThatTheOwnerUnmountsLeaveTheLinkAndKeepTheirIdentityWhenMountedAgain) {
+  auto const made = slotsCopy->powerSupplySlotIs(SlotId(9));
+  populate(*made, slot(slotsCopy, 1)->powerOk(), 9);
+  expectNoEcho();
+  auto const madeFan = fan(slotsCopy, 9);
+  listener.watch(madeFan);
+
+  links->owner.unmount(slots);
+  converge();
+  EXPECT_EQ(made->zorReactors().count() + madeFan->zorReactors().count(), 1u);
+  madeFan->offOnPowerLossIs(!madeFan->offOnPowerLoss());
+  EXPECT_TRUE(links->mirror.idle());
+
+  links->owner.mount(slots);
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 9), made);
+  EXPECT_EQ(fan(slotsCopy, 9), madeFan);
+  listener.take();
+  fan(slots, 9)->managedIs(!madeFan->managed());
+  converge();
+  EXPECT_THAT(listener.take(), testing::Contains("managed"));
+}
+
+// An entity that the owner announced keeps its id when the mirror's host puts its adapter back,
+// and neither end replaces it.
+TEST_F(MirrorWrites, TakeBackTheOwnersIdForAnAdapterThatTheHostPutsBack) {
+  auto const& out = links->mirror.demuxer().out();
+  auto const original = fru(slots, 1);
+  auto const copy = fru(slotsCopy, 1);
+  auto const id = idOn(links->mirror, copy);
+  copy->zorNboAttrLogSaDel(out);
+  fan(slots, 1)->managedIs(!fan(slots, 1)->managed());
+  converge();
+  copy->zorNboAttrLogSaIs(links->mirror.demuxer().adapterFlags(), 1, out, nullptr);
+
+  original->serialNumIs("from the owner");
+  copy->fanIs(ps::FanId(42));
+  converge();
+  EXPECT_EQ(idOn(links->mirror, copy), id);
+  EXPECT_EQ(fru(slots, 1), original);
+  EXPECT_EQ(fru(slotsCopy, 1), copy);
+  EXPECT_TRUE(original->fan(ps::FanId(42)));
+}
+
 TEST(MirrorWritesRefused, ByAnOwnerThatDoesNotAllowThem) {
   auto const dir = populatedSlotDir(1);
   auto const copy = ps::slotDirFactory("psu");

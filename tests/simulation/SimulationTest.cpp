@@ -136,13 +136,38 @@ void makeUnstoredChildren(T& owner, std::vector<Ptr<Zor::Entity>>& made) {
   });
 }
 
+/// An owner's entity and the mirror's copy of it.
+using Copy = std::pair<Ptr<Zor::Entity>, Ptr<Zor::Entity>>;
+
 struct Edge {
   std::size_t owner;
   std::size_t mirror;
   std::optional<Connection> links = {};
   Stream down = Stream();
   Stream up = Stream();
+  /// The copies that the mirror had when the owner last unmounted its roots.
+  std::vector<Copy> copies = {};
 };
+
+/// Whether the entity has a place in the owner's tree by which a mirror finds it again: it is a
+/// child or a root.
+bool hasAPlace(Chassis const& owner, Zor::Entity const& entity) {
+  Ptr<Zor::Entity const> top = &entity;
+  while (top->parent()) top = top->parent();
+  return top == owner.slots || top == owner.fixed;
+}
+
+std::vector<Copy> copiesOf(Chassis const& owner, Connection const& links) {
+  std::vector<Copy> copies;
+  for (auto const& adapter : links.owner.demuxer().reactor()) {
+    Ptr<Zor::Entity> const entity = adapter->zorNotifierEntity();
+    if (!entity || !adapter->isKnownToPeer() || !hasAPlace(owner, *entity)) continue;
+    if (auto* copy = links.mirror.demuxer().referent(adapter->entityId())) {
+      copies.emplace_back(entity, copy);
+    }
+  }
+  return copies;
+}
 
 class Simulation {
 public:
@@ -154,6 +179,7 @@ public:
     for (int phase = 0; phase < 6; ++phase) {
       runPhase(phase > 0 && mirrorWrites_ ? random_.below(nodes_.size()) : 0);
       checkIdle();
+      checkIdentities();
       if (phase < 5 && !random_.oneIn(3)) continue;
       for (auto& node : nodes_) node.kept.clear();
       settle();
@@ -225,13 +251,37 @@ private:
       if (ownerWrites && random_.oneIn(8)) connect(edge);
     } else if (random_.oneIn(150)) {
       edge.links.reset();
+    } else if (ownerWrites && random_.oneIn(300)) {
+      putBack(edge.links->owner);
+    } else if (!edge.up.upstream && random_.oneIn(300)) {
+      putBack(edge.links->mirror);
     } else if (ownerWrites && random_.oneIn(200)) {
+      if (edge.copies.empty()) edge.copies = copiesOf(nodes_[edge.owner], *edge.links);
       edge.links->owner.unmount(nodes_[edge.owner].slots);
       edge.links->owner.mount(nodes_[edge.owner].slots);
     } else {
       edge.down.moveAtRandom(edge.links->owner, edge.links->mirror, random_);
       edge.up.moveAtRandom(edge.links->mirror, edge.links->owner, random_);
     }
+  }
+
+  /// The host of the end that writes takes the adapter of an entity that this end announced off
+  /// the link, and puts it or a new one back. The peer must hear of it again before any record
+  /// under its new id. (What the peer sends for an entity that it announced is lost while the
+  /// adapter is off.)
+  void putBack(Link& link) {
+    std::vector<Ptr<Zor::StreamAdapter>> announced;
+    for (auto const& adapter : link.demuxer().reactor()) {
+      if (adapter->announcer() == Zor::StreamAdapter::Announcer::thisEnd &&
+          adapter->zorNotifierEntity())
+        announced.push_back(adapter);
+    }
+    if (announced.empty()) return;
+    Ptr<Zor::Entity> const entity = random_.among(announced)->zorNotifierEntity();
+    auto const& out = link.demuxer().out();
+    auto kept = entity->zorNboAttrLogSaDel(out);
+    if (random_.oneIn(2)) kept = nullptr;
+    entity->zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, out, nullptr);
   }
 
   void connect(Edge& edge) {
@@ -266,6 +316,23 @@ private:
         for (auto const& adapter : link->demuxer().reactor()) {
           require(!adapter->flowOut() && !adapter->flowIn(), "an idle link has flow state");
         }
+      }
+    }
+  }
+
+  /// An entity that is where it was when its root was unmounted and mounted again has the same
+  /// copy, whichever end made it: the mirror host's pointers and reactors still reach it.
+  void checkIdentities() {
+    for (auto& edge : edges_) {
+      auto const copies = std::exchange(edge.copies, {});
+      auto const reachable = nodes_[edge.owner].reachable(false);
+      for (auto const& [entity, copy] : copies) {
+        if (!hasAPlace(nodes_[edge.owner], *entity) ||
+            std::ranges::find(reachable, entity.get()) == reachable.end())
+          continue;
+        auto const id = Zor::EntityId::of(idOn(edge.links->owner, entity));
+        require(edge.links->mirror.demuxer().referent(id) == copy.get(),
+                "a remount replaced the copy of " + std::string(entity->fullName().view()));
       }
     }
   }

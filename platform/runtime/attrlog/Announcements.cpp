@@ -54,6 +54,15 @@ void announceThroughParent(Entity& entity, Ptr<Out> const& out) {
 
 } // namespace
 
+void NboAttrLog::Demuxer::announce(StreamAdapter& adapter) {
+  Ptr<Entity> const entity = adapter.zorNotifierEntity();
+  if (!entity || adapter.isKnownToPeer()) return;
+  for (auto& root : roots_) {
+    if (!isMirror_ && root.entity == entity) return publish(root);
+  }
+  entity->entityId(out_, false, true, true);
+}
+
 Ptr<Adapter> Entity::zorNboAttrLogSa(Ptr<Out const> const& out) const {
   return const_cast<Entity*>(this)->zorNboAttrLogSa(out);
 }
@@ -108,7 +117,7 @@ ValidPtr<Adapter> Entity::zorNboAttrLogSaIs(ReactorFlags flags, unsigned int num
 Ptr<Adapter> Entity::zorNboAttrLogSaDel(Ptr<Out const> const& out) {
   auto* const demuxer = demuxFor(ValidPtr(out)->reverseLog());
   auto adapter = demuxer ? zorNboAttrLogSa(out) : nullptr;
-  if (adapter) demuxer->reactorDel(adapter->entityId());
+  if (adapter) demuxer->withdraw(*adapter);
   return adapter;
 }
 
@@ -131,6 +140,17 @@ EntityId Entity::entityId(Ptr<Out const> const& out, bool asOrphan, bool announc
 void Adapter::doSerializeOrphan() {
   doAssignEntityId();
   if (!demuxer_ || !zorEntity()) throwInternalException("the adapter has no link or no entity");
+  // The peer makes a copy anew, or finds the root that it has mounted, and the children that it
+  // knows belong to its old copy or to none: they are announced anew with this one.
+  std::vector<Ptr<Adapter>> known;
+  zorEntity()->zorForEachTarget([&](AttributeId, Entity& target, bool owned) {
+    if (auto adapter = owned ? knownAdapter(target, out_) : nullptr) known.push_back(adapter);
+  });
+  for (auto const& adapter : known) {
+    if (demuxer_) demuxer_->displace(*adapter);
+  }
+  if (!demuxer_) throwInternalException("the link has been closed");
+  demuxer_->sendReleases();
   zorWriteArgs([this] {
     out_->nextHeaderIs({orphanEntityId, orphanAttrId});
     out_ << Out::transactOpen;
@@ -159,8 +179,12 @@ ReactorFlags Adapter::zorChildFlags() const {
 Ptr<Adapter> Adapter::zorChildAdapterIs(AttributeId id, Zor_BitSet flags, Entity& child,
                                         unsigned int number, PtrInterface* msgChannelEntry) {
   if (!demuxer_) throwInternalException("the parent's adapter is on no link");
-  // A copy that the peer has outside this parent can never become its child there.
-  if (auto const old = knownAdapter(child, out_); old && old->announcedUnder_ != id_) {
+  // A copy that the peer has outside this parent can never become its child there. One that it
+  // has under an id that this parent had before its host took it off the link is still its child.
+  auto const outside = [this](EntityId const& under) {
+    return under != id_ && (!under || demuxer_->reactor(under));
+  };
+  if (auto const old = knownAdapter(child, out_); old && outside(old->announcedUnder_)) {
     demuxer_->displace(*old);
     if (!demuxer_) throwInternalException("the link has been closed");
   }
@@ -170,6 +194,8 @@ Ptr<Adapter> Adapter::zorChildAdapterIs(AttributeId id, Zor_BitSet flags, Entity
   // The peer removes a member that a walk leaves out.
   bool const inWalk = zorInOwnTurn() && flowOut_->isDirty(id);
   if (isNew) {
+    // The peer must hear of a predecessor's release before it finds the child in its place.
+    demuxer_->sendReleases();
     adapter->zorOnInit();
   } else if (adapter->flags_.has(Flag::noReannounce) && !inWalk) {
     return adapter;

@@ -38,11 +38,28 @@ ReactorFlags Demuxer::adapterFlags() const {
 
 // Bit 0 makes the id odd, and bit 1 keeps the two ends of a link apart.
 void Demuxer::reactorIs(StreamAdapter& adapter) {
+  // What the peer announced is the peer's to name, for as long as it has not released it.
+  if (!lent_.empty()) {
+    auto const lent = std::ranges::find_if(lent_, [&](auto const& entry) {
+      return entry.second.entity.get() == adapter.zorNotifierEntity();
+    });
+    if (lent != lent_.end()) {
+      auto const [id, known] = *lent;
+      lent_.erase(lent);
+      bind(adapter, id);
+      adapter.announcedUnder_ = known.under;
+      return;
+    }
+  }
   EntityId id;
   do {
     id = EntityId::of(++globalNboAttrLogDemuxerManager().lastSerial_ << 2 | isMirror_ << 1 | 1);
   } while (reactor(id));
   enter(adapter, id);
+  // Until the peer has been told of the entity, what changes is owed instead of written, and the
+  // flow-out's turn announces it first. Most callers announce it at once; a host that puts an
+  // adapter back on a link, or moves it to another, does not.
+  if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
 }
 
 void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
@@ -80,6 +97,30 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
   // Last, since this may be the end of the entity, and its handlers may do anything.
   adapter->held_ = nullptr;
   return adapter;
+}
+
+void Demuxer::withdraw(StreamAdapter& adapter) {
+  Ptr<Entity> const entity = adapter.zorNotifierEntity();
+  bool const announcedByPeer = adapter.announcer_ == Announcer::peer;
+  auto const under = adapter.announcedUnder_;
+  reactorDel(adapter.id_);
+  // The peer still names the entity by its id, and its adapter takes that id again.
+  if (announcedByPeer && isOpen() && entity) {
+    lent_[adapter.id_] = {entity, under};
+    return;
+  }
+  // The peer would take a member without an id at the end of a walk for one that has gone. The
+  // walk is begun again instead, and names the member under its next id.
+  auto const parent = entity ? entity->parent() : nullptr;
+  if (auto const walker = parent ? reactor(parent->entityId(out_, false, false, false)) : nullptr) {
+    auto const& flow = walker->flowOut();
+    if (flow && flow->hasResyncState() && flow->attrId() == entity->parentAttrId()) {
+      walker->freeResyncState(flow);
+    }
+  }
+  // A root is found again by its mount, and has no references.
+  if (!isOpen() || !entity || std::ranges::count(roots_, entity, &Root::entity) > 0) return;
+  displaced_.insert(entity.get());
 }
 
 void Demuxer::detach(StreamAdapter& adapter) { adapter.StreamAdapter::doRemountSelf(nullptr); }
@@ -171,6 +212,7 @@ void Demuxer::close() noexcept {
   releases_.clear();
   displaced_.clear();
   unfollowed_.clear();
+  lent_.clear();
 }
 
 void Demuxer::raiseError() const {

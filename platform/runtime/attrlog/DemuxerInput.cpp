@@ -1,6 +1,7 @@
 // Cuts the peer's stream into records, and applies those that are for the link itself.
 
 #include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/DemuxerManager.h"
 #include "Zor/attrlog/EntityAdapter.h"
 #include "Zor/entity/Path.h"
 #include "Zor/types/ZorType.h"
@@ -104,7 +105,10 @@ void Demuxer::receiveOrphan() {
   auto const id = readSection(*in_, Out::entityIdSection, [&] { return in_->nextEntityId(); });
   checkAnnouncedId(id, nullptr);
 
-  if (auto root = mountedRootLike(*entity)) entity = std::move(root);
+  if (auto root = mountedRootLike(*entity)) {
+    checkMirrorsNoOtherLink(*root, id);
+    entity = std::move(root);
+  }
   entity->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
 }
 
@@ -142,12 +146,15 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
     throw AttrLogEntityException("the peer released an entity that it did not announce");
   }
   Ptr<Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
-  if (isMirror_) std::erase_if(roots_, [&](Root const& root) { return root.id == id; });
+  bool const wasRoot =
+      isMirror_ && std::erase_if(roots_, [&](Root const& root) { return root.id == id; }) > 0;
   auto const unfollowed = unfollowed_.extract(id);
+  auto const lent = lent_.extract(id);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
   if (died && entity) entity->zorMarkedForDeletionIs(true);
   detach(*adapter);
+  if (wasRoot && entity) withdrawOwnAnnouncements(*entity);
 }
 
 void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {

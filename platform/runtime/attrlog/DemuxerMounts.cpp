@@ -1,6 +1,7 @@
 // The roots of a link.
 
 #include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/DemuxerManager.h"
 #include "Zor/attrlog/EntityAdapter.h"
 #include "Zor/types/ZorType.h"
 
@@ -29,7 +30,12 @@ void Demuxer::mount(Ptr<Entity> const& root) {
       if (other.type != type || std::ranges::count(receivers_, other.entity) > 0) return false;
       return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
     });
-    if (tooLate) throw NameInUseException(root->fullName() + " has arrived on this link already");
+    // The owner does not send again what it has sent, and this end cannot ask it to.
+    if (tooLate) {
+      throw NameInUseException(root->fullName() +
+                               " has arrived on this link already: only a new pair of links can "
+                               "bring it into this entity");
+    }
     receivers_.push_back(root);
   } else if (!known) {
     Ptr<Demuxer> const alive = this;
@@ -40,6 +46,22 @@ void Demuxer::mount(Ptr<Entity> const& root) {
     } catch (...) {
       fail(root.get(), 0);
       raiseError();
+    }
+  }
+}
+
+// An odd id is unique in the process that gives it out, so another odd id for the same entity is
+// another announcement of it: a second owner, or a second link from the owner, and both would write
+// it. Each link would then take the other's changes for its host's. An even id says nothing of
+// identity beyond its own link.
+void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const {
+  if (!id.isOdd()) return;
+  for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
+    if (other == this || !other->isMirror_) continue;
+    auto const adapter = root.zorNboAttrLogSa(other->out_);
+    if (adapter && adapter->announcer() == StreamAdapter::Announcer::peer &&
+        adapter->entityId().isOdd() && adapter->entityId() != id) {
+      throw NameInUseException(root.fullName() + " mirrors another link's owner already");
     }
   }
 }
@@ -99,8 +121,28 @@ void Demuxer::stopFollowing(Entity& root) {
   }
 }
 
+// The owner has taken its tree off the link, with every adapter that it had there, those of the
+// entities that this end made and announced included. This end does the same with its own, or it
+// would go on writing to ids that the owner no longer knows, and the owner's next mount of the root
+// would find those entities bound and replace them.
+void Demuxer::withdrawOwnAnnouncements(Entity& root) {
+  Entities leaving;
+  addReachable(leaving, root);
+  auto const staying = reachableFromRoots();
+  std::vector<Ptr<Entity>> withdrawn;
+  for (auto const& adapter : reactor()) {
+    auto* const entity = adapter->zorNotifierEntity();
+    if (adapter->announcer_ != StreamAdapter::Announcer::thisEnd || !leaving.contains(entity) ||
+        staying.contains(entity))
+      continue;
+    withdrawn.emplace_back(entity);
+    detach(*adapter);
+  }
+}
+
 Entity* Demuxer::referent(EntityId const& id) const {
   if (auto const* adapter = reactor(id)) return adapter->zorNotifierEntity();
+  if (auto const lent = lent_.find(id); lent != lent_.end()) return lent->second.entity.get();
   auto const found = unfollowed_.find(id);
   return found == unfollowed_.end() ? nullptr : found->second.get();
 }
@@ -129,8 +171,8 @@ void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (!isMirror_) throw AttrLogRecordException("only the owner mounts roots");
   bool const mounted = in_->nextbool();
   std::erase_if(roots_, [&](Root const& root) { return root.id == adapter.id_; });
-  auto* const entity = adapter.zorNotifierEntity();
-  if (!mounted) return;
+  Ptr<Entity> const entity = adapter.zorNotifierEntity();
+  if (!mounted) return withdrawOwnAnnouncements(*entity);
   // The host would wait for good for a root that has been received into another entity.
   if (auto const root = mountedRootLike(*entity)) {
     throw NameInUseException(root->fullName() + " had arrived on this link before it was mounted");

@@ -171,6 +171,11 @@ AttributeId Adapter::handleAttrFlowOut(AttributeId resumeAt) {
   if (!flow) return 0;
 
   flow->blockedIs(false);
+  // No record goes under an id before the peer has heard of it.
+  if (!isKnownToPeer()) {
+    if (!zorTryToWrite(0, [this] { demuxer_->announce(*this); })) return resumeAt;
+    resumeAt = 0;
+  }
   while (!flow->pendingAbort().empty()) {
     auto const id = flow->pendingAbort().front();
     sendTransactionMarker(id, attrTransactionAbort, 0);

@@ -69,7 +69,8 @@ void StreamAdapter::doRemountSelf(Ptr<NboAttrLog::Out> const& out) {
   if (out == out_) return;
   Ptr<StreamAdapter> const alive = this;
   Ptr<Entity> const entity = zorNotifierEntity();
-  if (demuxer_) demuxer_->reactorDel(id_);
+  // Moved to another link by its host, it leaves references to it on this one.
+  if (demuxer_) out ? demuxer_->withdraw(*this) : void(demuxer_->reactorDel(id_));
   out_ = out;
   if (out_) return doAssignEntityId();
   notifierIs(nullptr);

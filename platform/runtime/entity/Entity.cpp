@@ -18,6 +18,15 @@ void Entity::zorDisconnect() noexcept {
 void Entity::zeroReferencesIs(bool) {
   notifyReactors(reactors_, zeroReferencesAttrId,
                  [](auto& reactor) { reactor.onZeroReferences(); });
+  // An adapter that its host has switched off, or made a zombie, is on no list. Its link must let
+  // go of the entity all the same, and tell the peer now rather than at the next unmount.
+  std::vector<Ptr<PtrInterface::NotifieeConst>> unheard;
+  for (auto* watcher = weakWatchers_; watcher; watcher = watcher->nextWeak_) {
+    if (watcher->isStreamAdapter() && static_cast<StreamAdapter*>(watcher)->streamDemuxer()) {
+      unheard.emplace_back(watcher);
+    }
+  }
+  for (auto const& adapter : unheard) adapter->onZeroReferences();
 }
 
 void Entity::parentIs(Ptr<Entity> const& parent) {

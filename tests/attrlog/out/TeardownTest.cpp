@@ -91,6 +91,31 @@ TEST_F(Teardown, ARootIsReleasedBeforeItIsMountedAgainUnderANewId) {
   EXPECT_EQ(mirrorsDifference(), "");
 }
 
+// A host may switch an adapter off, or make it a zombie; the link must still let go of the entity.
+TEST_F(Teardown, AnEntityThatDiesIsReleasedAtOnceWhateverItsAdaptersState) {
+  struct Case {
+    char const* what;
+    std::function<void(Ptr<Zor::Entity::ZorNboAttrLogSa> const&)> silence;
+  };
+  Case const cases[] = {
+      {"on", [](auto const&) {}},
+      {"switched off", [](auto const& sa) { sa->hasNotificationActiveIs(false); }},
+      {"a zombie", [](auto const& sa) { sa->zorDoZombieReactors(true); }},
+  };
+  for (auto const& test : cases) {
+    auto doomed = fru->fanIs(ps::FanId(9));
+    sent();
+    auto const doomedId = id(doomed);
+    test.silence(doomed->zorNboAttrLogSa(output()));
+    fru->fanDel(ps::FanId(9));
+    doomed = nullptr;
+
+    EXPECT_THAT(sent(), testing::Contains(release(doomedId, died))) << test.what;
+    EXPECT_EQ(adapters(), adaptersBefore) << test.what;
+  }
+  EXPECT_EQ(mirrorsDifference(), "");
+}
+
 TEST_F(Teardown, DestroyingALinkLeavesNoReactorAndSparesOtherLinks) {
   for (bool const finished : {false, true}) {
     std::optional<Link> other(options(Link::Role::owner));
