@@ -15,6 +15,9 @@ struct DescribedSensor {
 };
 
 /// Measures the current that a supply takes in.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API InputCurrentSensor : public Zor::EntityOf<InputCurrentSensor, Sensor::CurrentSensor> {
 public:
   class NotifieeConst;
@@ -36,6 +39,9 @@ class ZOR_API InputCurrentSensor::Notifiee : public Zor::NotifieeOf<InputCurrent
 struct InputCurrentSensor::Attr : DescribedSensor<Sensor::CurrentSensor> {};
 
 /// Measures the current at one output of a supply.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API OutputCurrentSensor
     : public Zor::EntityOf<OutputCurrentSensor, Sensor::CurrentSensor>,
       public Zor::HashMember {
@@ -63,6 +69,9 @@ struct OutputCurrentSensor::Attr : DescribedSensor<Sensor::CurrentSensor> {
 };
 
 /// Measures the voltage that a supply takes in.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API InputVoltageSensor : public Zor::EntityOf<InputVoltageSensor, Sensor::VoltageSensor> {
 public:
   class NotifieeConst;
@@ -84,6 +93,9 @@ class ZOR_API InputVoltageSensor::Notifiee : public Zor::NotifieeOf<InputVoltage
 struct InputVoltageSensor::Attr : DescribedSensor<Sensor::VoltageSensor> {};
 
 /// Measures the voltage at one output of a supply.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API OutputVoltageSensor
     : public Zor::EntityOf<OutputVoltageSensor, Sensor::VoltageSensor>,
       public Zor::HashMember {

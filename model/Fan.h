@@ -7,6 +7,9 @@
 namespace Inventory::PowerSupply {
 
 /// One fan of a field-replaceable supply.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API Fan : public Zor::EntityOf<Fan>, public Zor::HashMember {
 public:
   class NotifieeConst;
@@ -35,6 +38,8 @@ public:
                        unsigned int tachPulsesPerRevolution,
                        Environment::Cooling::AirflowDirection airflowDirection);
   Zor::Ptr<FanPhysicalProperties> physicalPropertiesDel();
+  /// The parent does not hold the child it makes; store it (e.g. with `physicalPropertiesIs`) to
+  /// keep it.
   Zor::Ptr<FanPhysicalProperties>
   newPhysicalProperties(Zor::Name name, unsigned int maxRpm, unsigned int minRpm,
                         unsigned int tachPulsesPerRevolution,

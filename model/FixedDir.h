@@ -5,6 +5,9 @@
 namespace Inventory::PowerSupply {
 
 /// The root that holds the built-in supplies of a chassis.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API FixedDir : public Zor::EntityOf<FixedDir> {
 public:
   class NotifieeConst;
@@ -33,6 +36,8 @@ public:
   Zor::Ptr<PowerSupplyFixed> powerSupplyFixedDel(PowerSupplyFixedMap::Iterator& at);
   void powerSupplyFixedDelAll();
   void powerSupplyFixedNotify(Inventory::SlotId slotId);
+  /// Enters a new member without counting or notifying. Raises Zor::NameInUseException if the
+  /// key is taken.
   Zor::Ptr<PowerSupplyFixed> newPowerSupplyFixed(Inventory::SlotId slotId);
 
   Fru::GenerationId generationIdMarker() const { return zorRead(generationIdMarker_); }

@@ -6,6 +6,9 @@
 namespace Inventory::PowerSupply {
 
 /// A supply that is built into the chassis.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API PowerSupplyFixed : public Zor::EntityOf<PowerSupplyFixed, FruBase>,
                                  public Zor::HashMember {
 public:

@@ -13,6 +13,9 @@ namespace Inventory::PowerSupply {
 ///
 /// A voltage or current sensor is found by its name alone. The one that is there receives the
 /// description, even an input sensor that is then replaced by one of another name.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API PowerSupplyFru : public Zor::EntityOf<PowerSupplyFru, FruBase> {
 public:
   class NotifieeConst;
@@ -48,16 +51,22 @@ public:
   Zor::Ptr<TempSensor> tempSensorDel(TempSensorMap::Iterator& at);
   void tempSensorDelAll();
   void tempSensorNotify(Hardware::SensorId sensorId);
+  /// Enters a new member without counting or notifying. Raises Zor::NameInUseException if the
+  /// key is taken.
   Zor::Ptr<TempSensor> newTempSensor(Hardware::SensorId sensorId);
 
   Zor::Ptr<InputVoltageSensor> inputVoltageSensor() const { return zorRead(inputVoltageSensor_); }
   Zor::Ptr<InputVoltageSensor> inputVoltageSensorIs(Zor::Name name, Zor::String8 description);
   Zor::Ptr<InputVoltageSensor> inputVoltageSensorDel();
+  /// The parent does not hold the child it makes; store it (e.g. with `inputVoltageSensorIs`) to
+  /// keep it.
   Zor::Ptr<InputVoltageSensor> newInputVoltageSensor(Zor::Name name, Zor::String8 description);
 
   Zor::Ptr<InputCurrentSensor> inputCurrentSensor() const { return zorRead(inputCurrentSensor_); }
   Zor::Ptr<InputCurrentSensor> inputCurrentSensorIs(Zor::Name name, Zor::String8 description);
   Zor::Ptr<InputCurrentSensor> inputCurrentSensorDel();
+  /// The parent does not hold the child it makes; store it (e.g. with `inputCurrentSensorIs`) to
+  /// keep it.
   Zor::Ptr<InputCurrentSensor> newInputCurrentSensor(Zor::Name name, Zor::String8 description);
 
   OutputVoltageSensorMap const& outputVoltageSensor() const { return outputVoltageSensor_; }
@@ -69,6 +78,8 @@ public:
   Zor::Ptr<OutputVoltageSensor> outputVoltageSensorDel(OutputVoltageSensorMap::Iterator& at);
   void outputVoltageSensorDelAll();
   void outputVoltageSensorNotify(Zor::Name name);
+  /// Enters a new member without counting or notifying. Raises Zor::NameInUseException if the
+  /// key is taken.
   Zor::Ptr<OutputVoltageSensor> newOutputVoltageSensor(Zor::Name name, Zor::String8 description);
 
   OutputCurrentSensorMap const& outputCurrentSensor() const { return outputCurrentSensor_; }
@@ -80,6 +91,8 @@ public:
   Zor::Ptr<OutputCurrentSensor> outputCurrentSensorDel(OutputCurrentSensorMap::Iterator& at);
   void outputCurrentSensorDelAll();
   void outputCurrentSensorNotify(Zor::Name name);
+  /// Enters a new member without counting or notifying. Raises Zor::NameInUseException if the
+  /// key is taken.
   Zor::Ptr<OutputCurrentSensor> newOutputCurrentSensor(Zor::Name name, Zor::String8 description);
 
   FanMap const& fan() const { return fan_; }
@@ -89,6 +102,8 @@ public:
   Zor::Ptr<Fan> fanDel(FanMap::Iterator& at);
   void fanDelAll();
   void fanNotify(FanId id);
+  /// Enters a new member without counting or notifying. Raises Zor::NameInUseException if the
+  /// key is taken.
   Zor::Ptr<Fan> newFan(FanId id);
 
   Zor::Ptr<Smbus::Device> deviceBase() const { return zorRead(deviceBase_); }

@@ -7,6 +7,9 @@ namespace Inventory::PowerSupply {
 
 /// A bay for a field-replaceable supply. It owns its two devices and the supply, and refers to its
 /// signals. A child is kept if all its arguments match, and replaced otherwise.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API Slot : public Zor::EntityOf<Slot>, public Zor::HashMember {
 public:
   class NotifieeConst;
@@ -29,11 +32,14 @@ public:
   Zor::Ptr<Smbus::Device> deviceBase() const { return zorRead(deviceBase_); }
   Zor::Ptr<Smbus::Device> deviceBaseIs(Zor::Name name, Hardware::SmbusDeviceId deviceId);
   Zor::Ptr<Smbus::Device> deviceBaseDel();
+  /// The parent does not hold the child it makes; store it (e.g. with `deviceBaseIs`) to keep it.
   Zor::Ptr<Smbus::Device> newDeviceBase(Zor::Name name, Hardware::SmbusDeviceId deviceId);
 
   Zor::Ptr<Smbus::Device> alternateDeviceBase() const { return zorRead(alternateDeviceBase_); }
   Zor::Ptr<Smbus::Device> alternateDeviceBaseIs(Zor::Name name, Hardware::SmbusDeviceId deviceId);
   Zor::Ptr<Smbus::Device> alternateDeviceBaseDel();
+  /// The parent does not hold the child it makes; store it (e.g. with `alternateDeviceBaseIs`) to
+  /// keep it.
   Zor::Ptr<Smbus::Device> newAlternateDeviceBase(Zor::Name name, Hardware::SmbusDeviceId deviceId);
 
   Zor::Ptr<Gpo> present() const { return zorRead(present_); }
@@ -48,6 +54,7 @@ public:
   Zor::Ptr<PowerSupplyFru> fru() const { return zorRead(fru_); }
   Zor::Ptr<PowerSupplyFru> fruIs(Inventory::SlotId slotId);
   Zor::Ptr<PowerSupplyFru> fruDel();
+  /// The parent does not hold the child it makes; store it (e.g. with `fruIs`) to keep it.
   Zor::Ptr<PowerSupplyFru> newFru(Inventory::SlotId slotId);
 
   bool invertFanDirection() const { return zorRead(invertFanDirection_); }

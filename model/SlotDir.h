@@ -12,6 +12,9 @@ namespace Inventory::PowerSupply {
 /// come full circle. The operations move a queue's metadata without a notification of that; its
 /// setter notifies on every call and leaves the elements alone. The first index always removes the
 /// head.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API SlotDir : public Zor::EntityOf<SlotDir> {
 public:
   class NotifieeConst;
@@ -58,6 +61,8 @@ public:
   Zor::Ptr<Slot> powerSupplySlotDel(PowerSupplySlotMap::Iterator& at);
   void powerSupplySlotDelAll();
   void powerSupplySlotNotify(Inventory::SlotId slotId);
+  /// Enters a new member without counting or notifying. Raises Zor::NameInUseException if the
+  /// key is taken.
   Zor::Ptr<Slot> newPowerSupplySlot(Inventory::SlotId slotId);
 
   SupportedPowerSuppliesMetadata supportedPowerSuppliesMetadata() const;
@@ -73,6 +78,7 @@ public:
   Zor::String8 supportedPowerSuppliesDel(SupportedPowerSuppliesQueue::Iterator& at);
   void supportedPowerSuppliesDelAll();
   void supportedPowerSuppliesNotify(unsigned int index);
+  /// Places a new element without counting or notifying, in the place of any at that index.
   Zor::Ptr<ZorSupportedPowerSupplies> newSupportedPowerSupplies(unsigned int index,
                                                                 Zor::String8 value);
 
@@ -89,6 +95,7 @@ public:
   Zor::String8 outOfDatePowerSuppliesDel(OutOfDatePowerSuppliesQueue::Iterator& at);
   void outOfDatePowerSuppliesDelAll();
   void outOfDatePowerSuppliesNotify(unsigned int index);
+  /// Places a new element without counting or notifying, in the place of any at that index.
   Zor::Ptr<ZorOutOfDatePowerSupplies> newOutOfDatePowerSupplies(unsigned int index,
                                                                 Zor::String8 value);
 

@@ -6,6 +6,9 @@
 namespace Inventory::PowerSupply {
 
 /// A temperature sensor of a field-replaceable supply.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API TempSensor : public Zor::EntityOf<TempSensor, Inventory::TempSensor>,
                            public Zor::HashMember {
 public:

@@ -97,7 +97,7 @@ public:
   bool nextbool() {
     auto const byte = nextU8();
     if (byte > 1) [[unlikely]]
-      throw AttrLogRecordException("a bool is neither 0 nor 1");
+      throw AttrLogRecordException(format("a bool of %u is neither 0 nor 1", unsigned(byte)));
     return byte;
   }
   std::uint8_t nextU8() { return nextInteger<std::uint8_t>(); }

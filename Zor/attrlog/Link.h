@@ -44,7 +44,8 @@ public:
   /// The owner publishes a root and everything below it. The mirror has the owner's root of the
   /// same type and name received into it. The mirror raises NameInUseException if that root has
   /// arrived already, even into this entity before an unmount, since the owner does not send it
-  /// again: a new pair of links is needed. The link holds the root until it is unmounted.
+  /// again: a new pair of links is needed. The link holds the root until it is unmounted. A null
+  /// root, or one that cannot be logged, raises RangeException.
   ///
   /// An entity mirrors one owner. If another open mirror link has received its owner's root into
   /// it, the arrival of this link's root closes this link with NameInUseException, before anything
@@ -57,12 +58,18 @@ public:
   std::vector<Ptr<Entity>> roots() const;
 
   /// Serves deferred output and returns the bytes to send now. They are valid until the next call
-  /// on this link or the next change of an entity on it.
+  /// on this link or the next change of an entity on it. A failure in a writer closes the link and
+  /// raises; so does a closed link, with its first error.
   std::span<std::byte const> output();
   /// The first `count` of those bytes have been sent. Raises RangeException for too many.
   void outputSent(std::size_t count);
   /// Takes any part of the peer's stream, and applies the records that are complete. Calling this
   /// or output() from a handler that either of them runs raises InternalException.
+  /// A bad record raises AttrLogRecordException, or AttrLogEntityException where it names an
+  /// entity wrongly; a write that the peer may not make raises InternalException. Each closes the
+  /// link.
+  /// A change made on a read-only mirror's own entities is kept there, and closes the link: the
+  /// next receive() or output() raises ReadOnlyException.
   void receive(std::span<std::byte const> bytes);
   /// Nothing is buffered and nothing is owed. A closed link is never idle: it has an error to
   /// raise.

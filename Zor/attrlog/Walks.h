@@ -73,7 +73,7 @@ bool walkElements(EntityAdapter& adapter, Ptr<FlowOut> const& flow) {
   using Iterator = typename A::Field::IteratorConst;
   auto const& queue = A::field(ownerOf<A>(adapter));
 
-  auto at = flow->hasBookmark() ? Iterator(&queue, zorFlowOutBookmarkDeq<unsigned int>(flow))
+  auto at = flow->hasBookmark() ? queue.findOrNext(zorFlowOutBookmarkDeq<unsigned int>(flow))
                                 : Iterator();
   if (!at) {
     // Also where the bookmark leads nowhere any more: an end marker would sweep the rest.

@@ -51,13 +51,17 @@ public:
     explicit IteratorConst(LinkQueue const* queue, E* entry = nullptr) : queue_(queue) {
       if (queue) standOn(entry ? entry : queue->head_);
     }
-    /// At the entry with that index, or at the next one in queue order.
+    /// At the entry with that index, or at the next one in queue order. The head's and the tail's
+    /// index bound the search, so in a queue that placing has left out of index order an entry
+    /// may lie beyond reach: see findOrNext().
     IteratorConst(LinkQueue const* queue, Index const& index) : queue_(queue) {
-      standOn(queue->lowerBound(index));
+      standOn(queue->positionOf(index));
     }
 
     bool hasBookmark() const { return *this && this->get()->index_ != 0; }
 
+    /// After a change: the successor of an entry that is still linked, else what follows its
+    /// index; where the head has moved past that index, the head, as all there came after it.
     void advance() {
       E const* const current = this->get();
       if (current->linked_) return standOn(current->next_);
@@ -98,6 +102,13 @@ public:
   bool empty() const { return count_ == 0; }
   IteratorConst begin() const { return IteratorConst(this); }
   IteratorConst end() const { return {}; }
+  /// At the entry with that index wherever it stands, else at the next one in queue order. A walk
+  /// that resumes at a bookmark, and a tool that asks for an index, must find the very entry even
+  /// where placing has left the indices out of order.
+  IteratorConst findOrNext(Index index) const {
+    E* const entry = lowerBound(index);
+    return entry ? IteratorConst(this, entry) : IteratorConst();
+  }
 
   E* head() const { return head_; }
   E* tail() const { return tail_; }
@@ -231,6 +242,33 @@ private:
     if (!isOrdered()) return scan([&](Index at) { return at >= index; });
     E* const entry = head_ && index < head_->index_ ? head_ : seek(index);
     return entry && entry->index_ >= index ? entry : nullptr;
+  }
+
+  /// Where an iterator built from an index stands. In an ordered queue this is lowerBound(); out
+  /// of order, the walk from the head goes no further than the order of the indices allows.
+  E* positionOf(Index index) const {
+    if (!head_) return nullptr;
+    Index const head = head_->index_;
+    Index const tail = tail_->index_;
+    if (index == head) return head_;
+    if (index == tail) return tail_;
+    if (isOrdered()) return lowerBound(index);
+    E* entry = head_;
+    if (head <= tail) {
+      if (index > tail) return nullptr;
+      while (entry && entry->index_ < index && entry->index_ >= head) entry = entry->next_;
+      return entry;
+    }
+    // Wrapped: the indices at or above the head's come first, up to the first descent. An index
+    // among them ends the search there at the latest; a lower one is looked for after it.
+    if (index < head && index > tail) return nullptr;
+    while (entry->next_ && !descends(entry, entry->next_) &&
+           (index < head || entry->index_ < index))
+      entry = entry->next_;
+    if (index >= head) return entry->index_ >= index ? entry : entry->next_;
+    entry = entry->next_;
+    while (entry && entry->index_ < index) entry = entry->next_;
+    return entry;
   }
 
   E* lowerBound(Index index) const {

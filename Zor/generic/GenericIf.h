@@ -8,7 +8,9 @@ namespace Zor {
 /// A handle through which a value or an entity is used without knowing its type at compile time.
 ///
 /// A request that is refused raises GenericIfException, which names what is wrong, and changes
-/// nothing. A const interface refuses to modify, and hands out const interfaces only.
+/// nothing. A const interface refuses to modify, and hands out const interfaces only. A change to
+/// an entity of a read-only mirror is made all the same, and the link's next receive() or output()
+/// raises ReadOnlyException.
 class ZOR_API GenericIf : public PtrInterface::Notifiee {
 public:
   class List;
@@ -42,6 +44,7 @@ public:
   /// The address of the value, or of the entity, if it is of that type or derived from it.
   virtual void* voidPtrIs(Ptr<ZorType const> const& type) const = 0;
   virtual String8 attributeString(AttributeId id) const;
+  /// Raises GenericIfException for a name that the type does not have.
   virtual AttributeId attributeId(String8 name) const;
   /// The index and the value may be null where the operation takes none. So may the result.
   virtual Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
@@ -49,7 +52,8 @@ public:
   virtual String8 strRep() const = 0;
   virtual void zorDoZombieReactors(bool zombie) { zorMarkedForDeletionIs(zombie); }
 
-  /// An iterator at the first member of a collection or a queue.
+  /// An iterator at the first member of a collection or a queue. Either raises GenericIfException
+  /// for an attribute that is neither, and the second for a null key or one of another type.
   virtual AttributeIteratorConst attributeIteratorConst(AttributeId id) const;
   /// An iterator at the member with that key; at the end if there is none.
   virtual AttributeIteratorConst attributeIteratorKeyConst(AttributeId id,

@@ -10,6 +10,10 @@ class GenericIfEntity;
 
 /// Follows an entity through its generic interface. Attach it with notifierIs(interface); it then
 /// holds the interface, and hears its changes until it is destroyed, detached or switched off.
+///
+/// To hold its delivery back, give the interface an ActivityConfig:
+/// `dynamicCast<GenericIfEntity>(wrap(entity))->activityIs(activity)`. The changes then wait
+/// until the host calls `activity->deliver()`; activityIs(nullptr) delivers at once again.
 class ZOR_API GenericReactor : public PtrInterface::Notifiee {
 public:
   GenericReactor() { NotifieeConst::isRegisteredNotifieeIs(true); }

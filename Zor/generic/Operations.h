@@ -122,7 +122,12 @@ public:
   }
   static Ptr<IteratorState> atKey(typename A::Owner const& entity, GenericIf const* wrapped) {
     auto const key = unwrap<typename A::Key>(wrapped, A::keyName);
-    Iterator const at(&A::field(entity), key);
+    Iterator const at = [&] {
+      if constexpr (A::kind == AttrKind::queue)
+        return A::field(entity).findOrNext(key);
+      else
+        return Iterator(&A::field(entity), key);
+    }();
     return make<Iteration>(&entity, at && keyOf(*at.get()) == key ? at : Iterator());
   }
 

@@ -6,6 +6,9 @@ namespace Inventory {
 
 /// Names the directory that describes the insides of a unit. It holds that directory, which
 /// therefore must not hold the unit.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API Component : public Zor::EntityOf<Component> {
 public:
   class NotifieeConst;

@@ -6,6 +6,9 @@
 namespace Inventory {
 
 /// What identifies a part of a chassis.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API ComponentBase : public Zor::EntityOf<ComponentBase> {
 public:
   class NotifieeConst;

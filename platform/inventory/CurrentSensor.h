@@ -5,6 +5,9 @@
 namespace Inventory::Sensor {
 
 /// A sensor of electric current.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API CurrentSensor : public Zor::EntityOf<CurrentSensor> {
 public:
   class NotifieeConst;

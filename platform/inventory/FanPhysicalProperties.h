@@ -6,6 +6,9 @@
 namespace Inventory {
 
 /// What a fan can do. None of it changes.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API FanPhysicalProperties : public Zor::EntityOf<FanPhysicalProperties> {
 public:
   struct Attr;

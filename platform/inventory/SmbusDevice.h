@@ -6,6 +6,9 @@
 namespace Inventory::Smbus {
 
 /// A device on an SMBus.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API Device : public Zor::EntityOf<Device> {
 public:
   struct Attr;

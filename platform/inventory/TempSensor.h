@@ -6,6 +6,9 @@
 namespace Inventory {
 
 /// A temperature sensor, with its limits and the tuning of the cooling that follows it.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API TempSensor : public Zor::EntityOf<TempSensor> {
 public:
   class NotifieeConst;

@@ -7,6 +7,9 @@ namespace Inventory::Sensor {
 
 /// A sensor of a voltage rail. Its two references mean something only in this process, and are not
 /// logged.
+///
+/// Its mutators raise nothing of their own. On a read-only mirror a change is made here all the
+/// same, and the link's next receive() or output() raises Zor::ReadOnlyException.
 class ZOR_API VoltageSensor : public Zor::EntityOf<VoltageSensor> {
 public:
   class NotifieeConst;

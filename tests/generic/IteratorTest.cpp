@@ -48,6 +48,23 @@ TEST_F(Iterators, StartAtAKeyOnlyIfItIsThere) {
   for (unsigned int index : {0, 3, 6}) EXPECT_FALSE(start(wrap(slots), queue, wrap(index)));
 }
 
+// Placing 1 before the head and appending 2 leaves the queue 1, 0xfffffffe, 0xffffffff, 0, 2.
+TEST_F(Iterators, StartAtAnIndexWhereverPlacingHasPutIt) {
+  auto const dir = ps::slotDirFactory("unordered");
+  dir->supportedPowerSuppliesMetadataIs({0xfffffffe, 0xfffffffe});
+  for (int n = 0; n < 3; ++n) dir->supportedPowerSuppliesEnq("old");
+  dir->supportedPowerSuppliesMetadataIs({0xfffffffe, 5});
+  dir->supportedPowerSuppliesIs(1, "low");
+  dir->supportedPowerSuppliesMetadataIs({1, 2});
+  dir->supportedPowerSuppliesEnq("new");
+  ASSERT_THAT(keys(start(wrap(dir), queue)),
+              ElementsAre("1", "4294967294", "4294967295", "0", "2"));
+  EXPECT_THAT(keys(start(wrap(dir), queue, wrap(0u))), ElementsAre("0", "2"));
+  EXPECT_THAT(keys(start(wrap(dir), queue, wrap(0xfffffffeu))),
+              ElementsAre("4294967294", "4294967295", "0", "2"));
+  EXPECT_FALSE(start(wrap(dir), queue, wrap(3u)));
+}
+
 TEST_F(Iterators, StayAtTheEnd) {
   auto const dir = ps::slotDirFactory("empty");
   Iterator atEnd[] = {start(wrap(dir), "powerSupplySlot"), start(wrap(dir), queue),

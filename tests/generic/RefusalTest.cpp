@@ -70,6 +70,14 @@ TEST_F(Refusal, OfEveryCodeThatTheKindDoesNotServe) {
   });
 }
 
+TEST_F(Refusal, NamesTheOperationAsTheCallerWritesIt) {
+  EXPECT_THAT(trying(wrap(fan), "managed", Op::opEnq),
+              Refused("opEnq is not supported on managed"));
+  EXPECT_THAT(trying(wrap(fru), "fan", Op::opDeq), Refused("opDeq is not supported on fan"));
+  EXPECT_THAT(trying(wrap(fan), "managed", Op::OpId(0x84)),
+              Refused("operation 132 is not supported on managed"));
+}
+
 TEST_F(Refusal, OfAValueOrReferentThatIsMissingOrDoesNotFit) {
   forEachAttribute([](Ptr<Zor::Entity> const& entity, ZorAttr const& attr) {
     auto const wrapped = wrap(entity);

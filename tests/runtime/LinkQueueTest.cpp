@@ -164,6 +164,45 @@ TEST(LinkQueue, AnIteratorStartsAtTheIndexOrTheNextInQueueOrder) {
   EXPECT_FALSE(wrapped.end().hasBookmark());
 }
 
+// Placing compares plain numbers, so these queues hold indices out of order. An iterator built
+// from an index stops where the head's and the tail's index say; findOrNext() finds any entry.
+TEST(LinkQueue, AnIteratorAtAnIndexFollowsTheOrderOutOfOrderToo) {
+  Queue unwrapped(last - 1, 3); // last - 1, last, 0
+  unwrapped.indicesAre(unwrapped.firstIndex(), 5);
+  unwrapped.place(1);
+  unwrapped.indicesAre(1, 2);
+  unwrapped.enq(); // 1, last - 1, last, 0, 2
+
+  Queue wrapped(0, 0); // 10, 20, 5, 15, 3: the tail's index is below the head's
+  for (Index index : {10, 20, 5, 15, 3}) wrapped.placeBefore(Zor::make<Entry>(index, 0), nullptr);
+
+  struct Case {
+    Queue const& queue;
+    Index index;
+    Indices rest;
+    Indices found;
+  };
+  Case const cases[] = {
+      {unwrapped, 1, {1, last - 1, last, 0, 2}, {1, last - 1, last, 0, 2}},
+      {unwrapped, 2, {2}, {2}},
+      {unwrapped, 3, {}, {last - 1, last, 0, 2}},
+      {unwrapped, 0, {1, last - 1, last, 0, 2}, {0, 2}},
+      {unwrapped, last - 1, {}, {last - 1, last, 0, 2}},
+      {wrapped, 12, {20, 5, 15, 3}, {20, 5, 15, 3}},
+      {wrapped, 15, {20, 5, 15, 3}, {15, 3}},
+      {wrapped, 25, {5, 15, 3}, {}},
+      {wrapped, 2, {5, 15, 3}, {10, 20, 5, 15, 3}},
+      {wrapped, 4, {}, {10, 20, 5, 15, 3}},
+      {wrapped, 5, {}, {5, 15, 3}},
+  };
+  ASSERT_THAT(rest(unwrapped.begin()), ElementsAre(1, last - 1, last, 0, 2));
+  ASSERT_THAT(rest(wrapped.begin()), ElementsAre(10, 20, 5, 15, 3));
+  for (auto const& [queue, index, expected, found] : cases) {
+    EXPECT_EQ(rest(queue.at(index)), expected) << index;
+    EXPECT_EQ(rest(queue.findOrNext(index)), found) << index;
+  }
+}
+
 // Every choice of position and of entries removed, with the wrap at every place in the queue.
 TEST(LinkQueue, AnIteratorNeitherSkipsNorRepeatsAfterRemovals) {
   constexpr unsigned int count = 5;
@@ -196,6 +235,16 @@ TEST(LinkQueue, AnIteratorPassesAReplacementAndFindsWhatWasAppended) {
   queue._memberDel(1);
   queue.place(0xf0000000);
   EXPECT_THAT(rest(++at), ElementsAre(0xf0000000));
+}
+
+// Everything in the queue now was appended after the entry that the iterator stood on.
+TEST(LinkQueue, AnIteratorWhoseEntryWasDequeuedGoesOnAtTheHeadAcrossTheWrap) {
+  Queue queue(5, 3);
+  auto at = queue.at(6);
+  for (int n = 0; n < 3; ++n) queue._memberDel(queue.firstIndex());
+  queue.indicesAre(last - 1, last - 1);
+  for (int n = 0; n < 3; ++n) queue.enq();
+  EXPECT_THAT(rest(++at), ElementsAre(last - 1, last, 0));
 }
 
 TEST(LinkQueue, AMillionEntriesGoWithoutDeepeningTheStack) {

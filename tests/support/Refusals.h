@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <string>
 
 namespace test {
@@ -19,8 +20,15 @@ inline auto RefusedIndex(std::string const& name) { return Refused(name + " take
 inline auto RefusedType(std::string const& name) {
   return Refused("missing or of the wrong type: " + name);
 }
+/// A refusal names a known operation as the caller writes it, and any other by its number.
 inline auto RefusedOperation(int op, std::string const& name) {
-  return Refused("operation " + std::to_string(op) + " is not supported on " + name);
+  static std::map<int, std::string> const names = {
+      {0, "opGet"},    {1, "opCount"},  {2, "opVersion"}, {3, "opContains"}, {0x64, "opEquals"},
+      {0x80, "opSet"}, {0x81, "opDel"}, {0x82, "opEnq"},  {0x83, "opDeq"},
+  };
+  auto const known = names.find(op);
+  auto const operation = known != names.end() ? known->second : "operation " + std::to_string(op);
+  return Refused(operation + " is not supported on " + name);
 }
 inline auto RefusedExtraArgument(std::string const& name) {
   return Refused("too many arguments for " + name);

@@ -107,7 +107,11 @@ TEST(LibraryFile, ListsItsTypesInASectionThatSurvivesGarbageCollection) {
   }
 }
 
-TEST(LibraryFile, HasItsSoname) { EXPECT_EQ(ElfFile(WATTBAY_FILE).soname(), "libWattbay.so.0"); }
+TEST(LibraryFile, EachHasAVersionedSoname) {
+  EXPECT_EQ(ElfFile(WATTBAY_FILE).soname(), "libWattbay.so.0");
+  EXPECT_EQ(ElfFile(INVENTORY_FILE).soname(), "libInventory.so.0");
+  EXPECT_EQ(ElfFile(ZOR_FILE).soname(), "libZor.so.0");
+}
 
 TEST(LibraryFile, ExportsTheModelAndTheWayToEachTypeObject) {
   auto const exports = ElfFile(WATTBAY_FILE).exports();

@@ -45,7 +45,10 @@ bool Demuxer::receiveRecord() {
                          load<std::uint32_t>(at),
                          load<std::uint32_t>(at),
                          load<std::uint8_t>(at)};
-  if (header.variableSize > 1) throw AttrLogRecordException("variableSize is neither 0 nor 1");
+  if (header.variableSize > 1) {
+    throw AttrLogRecordException(
+        format("variableSize %u is neither 0 nor 1", unsigned(header.variableSize)));
+  }
 
   std::size_t headerSize = MsgHeader::size;
   std::size_t payloadSize = header.fixedSize;

@@ -6,7 +6,8 @@ namespace Zor::NboAttrLog {
 
 Link::Link(Options options) {
   if (options.outputCapacity < minOutputCapacity) {
-    throw RangeException(format("outputCapacity is below %zu", minOutputCapacity));
+    throw RangeException(
+        format("outputCapacity %zu is below %zu", options.outputCapacity, minOutputCapacity));
   }
   demuxer_ = make<Demuxer>(options);
 }

@@ -18,7 +18,11 @@ std::size_t Connection::Out::usualAllocation() const {
 }
 
 void Connection::Out::sent(std::size_t count) {
-  if (count > committed_ - sent_) throwRangeException("more bytes were sent than were buffered");
+  if (count > committed_ - sent_) {
+    throwRangeException(format("outputSent(%zu) is more than the %zu bytes waiting to be sent",
+                               count, committed_ - sent_)
+                            .charPtr());
+  }
   abandonRecord();
   sent_ += count;
   if (sent_ < committed_ - sent_) return;

@@ -10,7 +10,11 @@ namespace Zor {
 
 Ptr<String8::Data const> String8::Data::from(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
-  if (bytes.size() > maxSize) throwRangeException("string too long");
+  if (bytes.size() > maxSize) {
+    throwRangeException(
+        format("a string of %zu bytes is longer than the limit of %u", bytes.size(), maxSize)
+            .charPtr());
+  }
   void* const storage = ::operator new(sizeof(Data) + bytes.size() + 1);
   *std::copy(bytes.begin(), bytes.end(), static_cast<char*>(storage) + sizeof(Data)) = '\0';
   return Ptr<Data const>::adopt(::new (storage) Data(static_cast<std::uint32_t>(bytes.size())));

@@ -74,8 +74,29 @@ void GenericIf::throwTypeException(char const* name) {
   throw GenericIfException(format("missing or of the wrong type: %s", name));
 }
 
+namespace {
+
+/// The name of a known operation code, else its number.
+String8 operationName(GenericIf::AttributeOp::OpId op) {
+  using Op = GenericIf::AttributeOp;
+  switch (op) {
+  case Op::opGet: return "opGet";
+  case Op::opCount: return "opCount";
+  case Op::opVersion: return "opVersion";
+  case Op::opContains: return "opContains";
+  case Op::opEquals: return "opEquals";
+  case Op::opSet: return "opSet";
+  case Op::opDel: return "opDel";
+  case Op::opEnq: return "opEnq";
+  case Op::opDeq: return "opDeq";
+  }
+  return format("operation %d", op);
+}
+
+} // namespace
+
 void GenericIf::throwOpNotSupportedException(char const* attribute, AttributeOp::OpId op, bool) {
-  throw GenericIfException(format("operation %d is not supported on %s", op, attribute));
+  throw GenericIfException(operationName(op) + " is not supported on " + attribute);
 }
 
 void GenericIf::throwUnknownArgException(char const* name) {

@@ -70,8 +70,8 @@ TEST(InboundRefusal, OfAnEntityThatDoesNotFit) {
 TEST(InboundRefusal, OfAMalformedRecord) {
   expectRefusals<Zor::AttrLogRecordException>({
       {{{fanId, 0x104, {}}}, tooShort},
-      {{{fanId, 0x104, u8(2)}}, "neither 0 nor 1"},
-      {{{fanId, 0x104, u8(1), 2}}, "variableSize"},
+      {{{fanId, 0x104, u8(2)}}, "a bool of 2 is neither 0 nor 1"},
+      {{{fanId, 0x104, u8(1), 2}}, "variableSize 2 is neither 0 nor 1"},
       {{{fanId, 0x104, u8(1), 0, 16 * 1024 * 1024}}, "over the limit"},
       {{{fruId, 0x183, str("D1")}}, tooShort},
       {{{fruId, 0x183, u32(0xffffffff) + u8(1)}}, tooShort},

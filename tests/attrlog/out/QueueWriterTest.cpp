@@ -159,6 +159,30 @@ TEST_F(QueueWriter, AWalkGoesOnAtItsBookmarkAcrossTheWrap) {
   EXPECT_EQ(mirrorsDifference(), "");
 }
 
+// Placing at 1 before the head, and appending 2 after it, leaves the indices out of order.
+TEST_F(QueueWriter, AWalkGoesOnAtItsBookmarkInAQueueOutOfOrder) {
+  stall();
+  dir->supportedPowerSuppliesMetadataIs({0xfffffff0, 0xfffffff0});
+  for (int n = 0; n < 17; ++n) dir->supportedPowerSuppliesEnq("old");
+  dir->supportedPowerSuppliesMetadataIs({0xfffffff0, 5});
+  dir->supportedPowerSuppliesIs(1, "low");
+  dir->supportedPowerSuppliesMetadataIs({1, 2});
+  for (int n = 0; n < 3; ++n) dir->supportedPowerSuppliesEnq("old");
+  ASSERT_EQ(dir->supportedPowerSupplies().begin()->zor_index(), 1u);
+  written();
+
+  auto const done = std::ranges::count(trickle(400), supported, &Record::attr);
+  ASSERT_TRUE(done > 2 && done < 15);
+  // Were it to begin again, a peer this slow would never see the end.
+  Records rest;
+  for (int turn = 0; turn < 10 && !std::ranges::count(rest, marker(dir, supported, end)); ++turn)
+    std::ranges::move(trickle(400), std::back_inserter(rest));
+  ASSERT_FALSE(rest.empty());
+  EXPECT_EQ(rest.front(), piece(0xfffffff0 + done - 1, "old"));
+  EXPECT_THAT(rest, testing::Contains(marker(dir, supported, end)));
+  EXPECT_EQ(mirrorsDifference(), "");
+}
+
 TEST_F(QueueWriter, AWalkGoesOnAfterABookmarkedElementThatIsGone) {
   auto const bookmark = interruptAWalk();
   dir->supportedPowerSuppliesDel(bookmark);

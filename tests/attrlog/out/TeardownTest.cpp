@@ -8,6 +8,7 @@ namespace test::out {
 namespace {
 
 using testing::AllOf;
+using testing::ThrowsMessage;
 
 /// The entities that a root leads to, itself included, which have a reactor.
 std::size_t watched(EntityPtr const& root) {
@@ -212,13 +213,16 @@ TEST_F(WriterFailure, AReadOnlyProxyRefusesEvenAnAttributeWithoutADescriptor) {
 }
 
 TEST_F(WriterFailure, MisuseOfTheLinkIsRefusedWithoutClosingIt) {
-  EXPECT_THROW(Link({.outputCapacity = Link::minOutputCapacity - 1}), Zor::RangeException);
+  EXPECT_THAT([] { Link({.outputCapacity = 131071}); },
+              ThrowsMessage<Zor::RangeException>("outputCapacity 131071 is below 131072"));
   EXPECT_THROW(link.mount(nullptr), Zor::RangeException);
   EXPECT_THROW(link.mount(Zor::make<Zor::Entity>("plain")), Zor::RangeException);
   link.mount(dir);
   link.unmount(slot);
   fan->managedIs(true);
-  EXPECT_THROW(link.outputSent(24), Zor::RangeException);
+  EXPECT_THAT([&] { link.outputSent(24); },
+              ThrowsMessage<Zor::RangeException>(
+                  "outputSent(24) is more than the 23 bytes waiting to be sent"));
   EXPECT_THAT(sent(), ElementsAre(boolUpdate(fan, 0x104, true)));
 }
 
