@@ -38,8 +38,9 @@ public:
                        unsigned int tachPulsesPerRevolution,
                        Environment::Cooling::AirflowDirection airflowDirection);
   Zor::Ptr<FanPhysicalProperties> physicalPropertiesDel();
-  /// The parent does not hold the child it makes; store it (e.g. with `physicalPropertiesIs`) to
-  /// keep it.
+  /// Makes a child that the parent does not hold: `physicalProperties()` does not give it, and it
+  /// lives as long as the caller keeps it. `physicalPropertiesIs` makes the one that the parent
+  /// keeps.
   Zor::Ptr<FanPhysicalProperties>
   newPhysicalProperties(Zor::Name name, unsigned int maxRpm, unsigned int minRpm,
                         unsigned int tachPulsesPerRevolution,

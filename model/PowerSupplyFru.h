@@ -58,15 +58,17 @@ public:
   Zor::Ptr<InputVoltageSensor> inputVoltageSensor() const { return zorRead(inputVoltageSensor_); }
   Zor::Ptr<InputVoltageSensor> inputVoltageSensorIs(Zor::Name name, Zor::String8 description);
   Zor::Ptr<InputVoltageSensor> inputVoltageSensorDel();
-  /// The parent does not hold the child it makes; store it (e.g. with `inputVoltageSensorIs`) to
-  /// keep it.
+  /// Makes a child that the parent does not hold: `inputVoltageSensor()` does not give it, and it
+  /// lives as long as the caller keeps it. `inputVoltageSensorIs` makes the one that the parent
+  /// keeps.
   Zor::Ptr<InputVoltageSensor> newInputVoltageSensor(Zor::Name name, Zor::String8 description);
 
   Zor::Ptr<InputCurrentSensor> inputCurrentSensor() const { return zorRead(inputCurrentSensor_); }
   Zor::Ptr<InputCurrentSensor> inputCurrentSensorIs(Zor::Name name, Zor::String8 description);
   Zor::Ptr<InputCurrentSensor> inputCurrentSensorDel();
-  /// The parent does not hold the child it makes; store it (e.g. with `inputCurrentSensorIs`) to
-  /// keep it.
+  /// Makes a child that the parent does not hold: `inputCurrentSensor()` does not give it, and it
+  /// lives as long as the caller keeps it. `inputCurrentSensorIs` makes the one that the parent
+  /// keeps.
   Zor::Ptr<InputCurrentSensor> newInputCurrentSensor(Zor::Name name, Zor::String8 description);
 
   OutputVoltageSensorMap const& outputVoltageSensor() const { return outputVoltageSensor_; }

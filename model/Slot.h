@@ -32,14 +32,16 @@ public:
   Zor::Ptr<Smbus::Device> deviceBase() const { return zorRead(deviceBase_); }
   Zor::Ptr<Smbus::Device> deviceBaseIs(Zor::Name name, Hardware::SmbusDeviceId deviceId);
   Zor::Ptr<Smbus::Device> deviceBaseDel();
-  /// The parent does not hold the child it makes; store it (e.g. with `deviceBaseIs`) to keep it.
+  /// Makes a child that the parent does not hold: `deviceBase()` does not give it, and it lives as
+  /// long as the caller keeps it. `deviceBaseIs` makes the one that the parent keeps.
   Zor::Ptr<Smbus::Device> newDeviceBase(Zor::Name name, Hardware::SmbusDeviceId deviceId);
 
   Zor::Ptr<Smbus::Device> alternateDeviceBase() const { return zorRead(alternateDeviceBase_); }
   Zor::Ptr<Smbus::Device> alternateDeviceBaseIs(Zor::Name name, Hardware::SmbusDeviceId deviceId);
   Zor::Ptr<Smbus::Device> alternateDeviceBaseDel();
-  /// The parent does not hold the child it makes; store it (e.g. with `alternateDeviceBaseIs`) to
-  /// keep it.
+  /// Makes a child that the parent does not hold: `alternateDeviceBase()` does not give it, and it
+  /// lives as long as the caller keeps it. `alternateDeviceBaseIs` makes the one that the parent
+  /// keeps.
   Zor::Ptr<Smbus::Device> newAlternateDeviceBase(Zor::Name name, Hardware::SmbusDeviceId deviceId);
 
   Zor::Ptr<Gpo> present() const { return zorRead(present_); }
@@ -54,7 +56,8 @@ public:
   Zor::Ptr<PowerSupplyFru> fru() const { return zorRead(fru_); }
   Zor::Ptr<PowerSupplyFru> fruIs(Inventory::SlotId slotId);
   Zor::Ptr<PowerSupplyFru> fruDel();
-  /// The parent does not hold the child it makes; store it (e.g. with `fruIs`) to keep it.
+  /// Makes a child that the parent does not hold: `fru()` does not give it, and it lives as
+  /// long as the caller keeps it. `fruIs` makes the one that the parent keeps.
   Zor::Ptr<PowerSupplyFru> newFru(Inventory::SlotId slotId);
 
   bool invertFanDirection() const { return zorRead(invertFanDirection_); }
