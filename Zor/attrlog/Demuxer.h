@@ -53,6 +53,9 @@ public:
   /// Every reference to one of them is written again.
   void displace(StreamAdapter& adapter);
 
+  /// Whether a reference that this end wrote can name that id and still be unknown to the peer:
+  /// the id is one that this end gave out, or one that the peer has released.
+  bool peerMayNotKnow(EntityId const& id) const;
   /// Raises AttrLogEntityException unless the peer may announce `entity`, or a new one, by that id.
   void checkAnnouncedId(EntityId const& id, Entity const* entity) const;
   /// Whether a child is another entity than the one the peer announces in its place: it is bound to

@@ -5,6 +5,7 @@
 namespace test {
 namespace {
 
+using testing::_;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
@@ -82,6 +83,43 @@ TEST_F(MirrorWrites, OfAHandlerAreSentEvenForTheAttributeThatArrived) {
   converge();
   EXPECT_FALSE(fru(slots, 1)->fan(ps::FanId(7)));
   EXPECT_TRUE(fru(slots, 1)->fan(ps::FanId(8)));
+}
+
+// A peer can only have lost a referent that this end announced, or one that the peer has released.
+// Any other report changes nothing, and the link that gets it writes nothing more.
+TEST_F(MirrorWrites, AreNotAskedForAgainAboutAReferentThatThePeerStillHas) {
+  std::uint64_t const unused = 0x10000000u;
+  struct Report {
+    char const* what;
+    bool toMirror;
+    std::function<std::uint64_t()> referent;
+  } const reports[] = {
+      {"the owner's own referent", true,
+       [&] { return idOn(links->owner, slot(slots, 1)->powerOk()); }},
+      {"the owner's own holder", true, [&] { return idOn(links->owner, slot(slots, 1)); }},
+      {"an owner's id that was never given out", false, [&] { return unused << 2 | 1; }},
+      {"a mirror's id that was never given out", true, [&] { return unused << 2 | 3; }},
+      {"an even id", true, [] { return 2u; }},
+  };
+  for (auto const& [what, toMirror, referent] : reports) {
+    SCOPED_TRACE(what);
+    reconnect();
+    converge();
+    auto const before = dump(slotsCopy, fixedCopy);
+    auto const line = slot(slots, 1)->powerOk();
+    auto const lineCopy = slot(slotsCopy, 1)->powerOk();
+    auto& victim = toMirror ? links->mirror : links->owner;
+    auto const report =
+        Record{idOn(links->owner, slot(slots, 1)), 0x8e, u32(0x107) + eid(referent())};
+    EXPECT_THAT([&] { victim.receive(report.bytes()); },
+                ThrowsMessage<Zor::AttrLogEntityException>(HasSubstr("cannot have lost")));
+    EXPECT_THAT([&] { victim.output(); }, ThrowsMessage<Zor::AttrLogEntityException>(_));
+    EXPECT_EQ(difference(before, dump(slotsCopy, fixedCopy)), "");
+    for (unsigned int id : {1, 2}) {
+      EXPECT_EQ(slot(slots, id)->powerOk(), line);
+      EXPECT_EQ(slot(slotsCopy, id)->powerOk(), lineCopy);
+    }
+  }
 }
 
 TEST(MirrorWritesRefused, ByAnOwnerThatDoesNotAllowThem) {

@@ -150,6 +150,9 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   detach(*adapter);
 }
 
+// Only a reference that this end wrote can have crossed the release or the removal of its referent,
+// and only if this end announced the referent or the peer has released it. Anything else would
+// make this end announce again what the peer knows, and rewrite what the peer wrote.
 void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
   auto const id = in_->nextint();
   auto const referent = in_->nextEntityId();
@@ -158,6 +161,10 @@ void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
   });
   if (!isReference || !bothEndsWrite_) {
     throw AttrLogRecordException("the peer asks for a reference that this end cannot have written");
+  }
+  if (!peerMayNotKnow(referent)) {
+    throw AttrLogEntityException(format(
+        "the peer asks about entity id %llu, which it cannot have lost", 0ull + referent.value()));
   }
   reported_[{holder.id_, id}] = referent;
 }
