@@ -146,6 +146,7 @@ private:
   void receiveRelease(EntityId const& id, StreamAdapter* adapter);
   void receiveMount(StreamAdapter& adapter);
   void receiveUnknownReferent(StreamAdapter& holder);
+  void receiveUnfollowedChild(EntityId const& parent, AttributeId id);
 
   bool const isMirror_;
   bool const bothEndsWrite_;
@@ -159,9 +160,14 @@ private:
   AdapterTable adapters_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
-  /// Possible referents from the roots that the mirror has unmounted, until the owner releases
-  /// them.
-  std::map<EntityId, Ptr<Entity>> unfollowed_;
+  /// What the mirror keeps of an entity under a root that it has unmounted, until the owner
+  /// releases it: the type, so that children the owner announces there are known too, and the
+  /// entity itself if it can be a referent, since the owner may refer to it from another root.
+  struct Unfollowed {
+    ZorType const* type;
+    Ptr<Entity> referent;
+  };
+  std::map<EntityId, Unfollowed> unfollowed_;
 
   std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
   std::vector<std::pair<EntityId, Release>> releases_;

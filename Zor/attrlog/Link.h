@@ -45,7 +45,9 @@ public:
   /// same type and name received into it; if that has arrived already, this raises
   /// NameInUseException. The link holds the root until it is unmounted.
   void mount(Ptr<Entity> const& root);
-  /// Stops replicating a root. Both ends keep their entities as they are.
+  /// Stops replicating a root. Both ends keep their entities as they are. A mirror's copy of the
+  /// root then stays as it is, but what is in it, and what the owner adds to it later, can still be
+  /// the referent of a reference from another root.
   void unmount(Ptr<Entity> const& root);
   /// What the owner has mounted, as this end has it. A root that the mirror has not mounted is made
   /// for it.

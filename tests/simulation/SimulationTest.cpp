@@ -87,6 +87,9 @@ struct Edge {
   std::optional<Connection> links = {};
   Stream down = Stream();
   Stream up = Stream();
+  /// The mirror has let go of its copy of the owner's slots, which the owner goes on changing and
+  /// referring to. Only a new connection brings that copy up to date again.
+  bool mirrorLeftSlots = false;
 };
 
 class Simulation {
@@ -127,6 +130,7 @@ private:
     for (auto& edge : edges_) {
       edge.down.upstream = false;
       edge.up.upstream = true;
+      if (edge.mirrorLeftSlots) edge.links.reset();
       if (!edge.links) connect(edge);
     }
     settle();
@@ -140,6 +144,9 @@ private:
     } else if (ownerWrites && random_.oneIn(200)) {
       edge.links->owner.unmount(nodes_[edge.owner].slots);
       edge.links->owner.mount(nodes_[edge.owner].slots);
+    } else if (ownerWrites && !edge.mirrorLeftSlots && random_.oneIn(300)) {
+      edge.links->mirror.unmount(nodes_[edge.mirror].slots);
+      edge.mirrorLeftSlots = true;
     } else {
       edge.down.moveAtRandom(edge.links->owner, edge.links->mirror, random_);
       edge.up.moveAtRandom(edge.links->mirror, edge.links->owner, random_);
@@ -147,6 +154,7 @@ private:
   }
 
   void connect(Edge& edge) {
+    edge.mirrorLeftSlots = false;
     edge.down = edge.up = Stream(random_.oneIn(2));
     edge.up.upstream = true;
     edge.links.emplace(mirrorWrites_);

@@ -83,6 +83,7 @@ void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
   if (header.attrId == orphanAttrId && header.entityId == orphanEntityId)
     return guard(), receiveOrphan();
   if (header.attrId == releaseAttrId) return guard(), receiveRelease(header.entityId, adapter);
+  if (!adapter && isMirror_) return receiveUnfollowedChild(header.entityId, header.attrId);
   if (!adapter || !adapter->zorNotifierEntity()) return;
 
   switch (header.attrId) {
