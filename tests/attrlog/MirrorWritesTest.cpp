@@ -85,6 +85,36 @@ TEST_F(MirrorWrites, OfAHandlerAreSentEvenForTheAttributeThatArrived) {
   EXPECT_TRUE(fru(slots, 1)->fan(ps::FanId(8)));
 }
 
+// The walk that sweeps the elements which the owner has removed goes on in a queue out of index
+// order, after a handler has removed some of them itself.
+TEST_F(MirrorWrites, OfAHandlerDuringASweepLeaveNothingBehind) {
+  constexpr unsigned int last = 0xffffffff;
+  slots->supportedPowerSuppliesDelAll();
+  slots->supportedPowerSuppliesMetadataIs({last - 4, last - 4});
+  for (auto const* text : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+    slots->supportedPowerSuppliesEnq(text);
+  }
+  for (auto index = last - 2; index != 0; ++index) slots->supportedPowerSuppliesDel(index);
+  for (auto index : {last, last - 2, last - 1}) slots->supportedPowerSuppliesIs(index, "again");
+  converge();
+  std::vector<unsigned int> order;
+  for (auto const& element : slotsCopy->supportedPowerSupplies()) {
+    order.push_back(element->zor_index());
+  }
+  ASSERT_THAT(order, testing::ElementsAre(last - 4, last - 3, 0, 1, 2, last - 2, last - 1, last));
+
+  // The owner's removals arrive in a walk, and the mirror's host makes two of them at the first.
+  fru(slots, 3)->descriptionIs(textOfSize(2 * Link::minOutputCapacity));
+  for (auto index : {last - 4, last - 3, 0u, 1u}) slots->supportedPowerSuppliesDel(index);
+  listener.watch(slotsCopy);
+  listener.once("supportedPowerSupplies " + std::to_string(last - 4), [&] {
+    slotsCopy->supportedPowerSuppliesDel(last - 3);
+    slotsCopy->supportedPowerSuppliesDel(0);
+  });
+  converge();
+  EXPECT_EQ(slotsCopy->supportedPowerSupplies().size(), 4u);
+}
+
 // A peer can only have lost a referent that this end announced, or one that the peer has released.
 // Any other report changes nothing, and the link that gets it writes nothing more.
 TEST_F(MirrorWrites, AreNotAskedForAgainAboutAReferentThatThePeerStillHas) {
