@@ -113,8 +113,8 @@ void Demuxer::sendRelease() {
 // itself. A reference that has changed since has been written again already.
 void Demuxer::rewriteUnknownReferent() {
   auto const report = reported_.extract(reported_.begin());
-  auto const [holderId, attrId] = report.key();
-  Ptr<StreamAdapter> const holder = reactor(holderId);
+  auto const attrId = report.key().second;
+  Ptr<StreamAdapter> const holder = reactor(report.key().first);
   Ptr<StreamAdapter> const stale = reactor(report.mapped());
   Ptr<Entity> const referent = stale ? stale->zorNotifierEntity() : nullptr;
   bool leadsThere = false;
