@@ -66,6 +66,9 @@ public:
   /// Every reference to one of them is written again.
   void displace(StreamAdapter& adapter);
 
+  /// Whether a reference that this end wrote can name that id and still be unknown to the peer:
+  /// the id is one that this end gave out, or one that the peer has released.
+  bool peerMayNotKnow(EntityId const& id) const;
   /// Raises AttrLogEntityException unless the peer may announce `entity`, or a new one, by that id.
   void checkAnnouncedId(EntityId const& id, Entity const* entity) const;
   /// Whether a child is another entity than the one the peer announces in its place: it is bound to
@@ -161,6 +164,7 @@ private:
   void receiveRelease(EntityId const& id, StreamAdapter* adapter);
   void receiveMount(StreamAdapter& adapter);
   void receiveUnknownReferent(StreamAdapter& holder);
+  void receiveUnfollowedChild(EntityId const& parent, AttributeId id);
 
   bool const isMirror_;
   bool const bothEndsWrite_;
@@ -174,15 +178,20 @@ private:
   AdapterTable adapters_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
-  /// Possible referents from the roots that the mirror has unmounted, until the owner releases
-  /// them.
-  std::map<EntityId, Ptr<Entity>> unfollowed_;
   /// What the peer announced and the host took off the link, until the peer releases it.
   struct Lent {
     Ptr<Entity> entity;
     EntityId under;
   };
   std::map<EntityId, Lent> lent_;
+  /// What the mirror keeps of an entity under a root that it has unmounted, until the owner
+  /// releases it: the type, so that children the owner announces there are known too, and the
+  /// entity itself if it can be a referent, since the owner may refer to it from another root.
+  struct Unfollowed {
+    ZorType const* type;
+    Ptr<Entity> referent;
+  };
+  std::map<EntityId, Unfollowed> unfollowed_;
 
   std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
   std::vector<std::pair<EntityId, Release>> releases_;

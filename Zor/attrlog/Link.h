@@ -51,7 +51,9 @@ public:
   /// it, the arrival of this link's root closes this link with NameInUseException, before anything
   /// of it is applied.
   void mount(Ptr<Entity> const& root);
-  /// Stops replicating a root. Both ends keep their entities as they are.
+  /// Stops replicating a root. Both ends keep their entities as they are. A mirror's copy of the
+  /// root then stays as it is, but what is in it, and what the owner adds to it later, can still be
+  /// the referent of a reference from another root.
   void unmount(Ptr<Entity> const& root);
   /// What the owner has mounted, as this end has it. A root that the mirror has not mounted is made
   /// for it.

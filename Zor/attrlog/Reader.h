@@ -222,6 +222,21 @@ template <class A>
 void sweep(EntityAdapter& adapter) {
   auto& owner = ownerOf<A>(adapter);
   auto const& members = A::field(owner);
+  if constexpr (A::kind == AttrKind::queue) {
+    // A handler may change the queue at each removal, and in a queue out of index order an iterator
+    // whose element has gone along with others may then skip one. So the walk notes them first.
+    std::vector<Ptr<typename A::Member>> marked;
+    for (auto const& element : members) {
+      if (element->zorMarkedForDeletion()) marked.push_back(element);
+    }
+    for (auto const& element : marked) {
+      if (!adapter.streamDemuxer()) return;
+      StreamAdapter::InboundScope const scope(adapter, A::id);
+      if (element->zorMarkedForDeletion() && members.isLinked(element.get()))
+        removeThisElement<A>(owner, element.get());
+    }
+    return;
+  }
   // Once a handler has closed the link no member has an adapter, and that says nothing.
   for (auto at = members.begin(); at && adapter.streamDemuxer();) {
     auto const member = *at++;
@@ -232,11 +247,7 @@ void sweep(EntityAdapter& adapter) {
       if (found) found->resyncMarkIs(false);
       removeThisMember<A>(owner, member, member->zorKey());
     } else if (member->zorMarkedForDeletion()) {
-      if constexpr (A::kind == AttrKind::valueCollection) {
-        A::del(owner, member->key());
-      } else if (members.isLinked(member.get())) {
-        removeThisElement<A>(owner, member.get());
-      }
+      if constexpr (A::kind == AttrKind::valueCollection) A::del(owner, member->key());
     }
   }
 }

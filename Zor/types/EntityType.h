@@ -59,6 +59,20 @@ public:
     if (!own) this->baseType()->childAttrLogIs(attr, child, out);
   }
 
+  ZorType const* zorChildType(AttributeId id) const override {
+    ZorType const* type = nullptr;
+    T::Attr::All::forEach([&]<class A>(A) {
+      if constexpr (ownsEntities(A::kind)) {
+        if (A::id == id) type = A::Child::_fwkType();
+      }
+    });
+    return type ? type : this->baseType()->zorChildType(id);
+  }
+
+  bool zorHasLoggedState() const override {
+    return !NboAttrLog::loggedAttrs(AllAttrs<T>{}).empty();
+  }
+
   bool zorSameKey(Entity const& a, Entity const& b) const override {
     return std::apply(
         [&](auto const&... args) { return Args::matches(static_cast<T const&>(a), args...); },

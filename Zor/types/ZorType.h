@@ -55,6 +55,11 @@ public:
   /// Wraps an entity as this type. Null, or one of another type, gives an interface over no object.
   virtual Ptr<GenericIf> genericIf_(PtrInterface* object, bool isConst) const;
 
+  /// The type of the children that the attribute with that id holds; null if it holds none.
+  virtual ZorType const* zorChildType(AttributeId) const { return nullptr; }
+  /// Whether an entity of this type has state that goes to the attribute log. One without is no
+  /// more than its constructor arguments.
+  virtual bool zorHasLoggedState() const { return false; }
   /// Whether two entities of this type were built with the same identifying arguments.
   virtual bool zorSameKey(Entity const&, Entity const&) const { return false; }
   /// A new stream adapter for an entity of this type, which is on no link yet.

@@ -147,6 +147,37 @@ TEST_F(Mirror, ThatUnmountsARootLetsGoOfItsReferentsButStillKnowsThem) {
   EXPECT_EQ(fixedCopy->powerSupplyFixed(SlotId(1))->powerOk(), gpo);
 }
 
+// The owner does not know that the mirror has let go of the root, and goes on announcing children
+// there, to which it may refer from a root that the mirror follows.
+TEST_F(Mirror, ThatUnmountsARootTakesAReferenceToWhatTheOwnerAddsThereLater) {
+  auto const more = populatedSlotDir(2, "more");
+  auto const moreCopy = ps::slotDirFactory("more");
+  links->mount(more, moreCopy);
+  converge();
+  links->mirror.unmount(slotsCopy);
+  auto const before = dump(slotsCopy);
+
+  for (unsigned int id : {8, 9}) {
+    populate(*slots->powerSupplySlotIs(SlotId(id)), Zor::make<Inventory::Gpo>("line"), id);
+  }
+  links->settle();
+  fru(more, 1)->deviceBaseIs(slot(slots, 8)->deviceBase());
+  fixed->powerSupplyFixed(SlotId(1))->powerOkIs(slot(slots, 9)->powerOk());
+  // Also one that the owner announces only for the sake of the reference.
+  auto const late = slots->powerSupplySlotIs(SlotId(10));
+  late->deviceBaseIs("late", Hardware::SmbusDeviceId(3));
+  fru(more, 2)->deviceBaseIs(late->deviceBase());
+  links->settle();
+  EXPECT_EQ(difference(dump(more, fixed), dump(moreCopy, fixedCopy)), "");
+  EXPECT_EQ(difference(before, dump(slotsCopy)), "");
+  EXPECT_TRUE(links->owner.idle() && links->mirror.idle());
+
+  fru(more, 1)->deviceBaseIs(nullptr);
+  slots->powerSupplySlotDelAll();
+  links->settle();
+  EXPECT_EQ(difference(dump(more, fixed), dump(moreCopy, fixedCopy)), "");
+}
+
 TEST_F(Mirror, ThatIsChangedClosesItsLinkAndIsPutRightByTheNext) {
   converge();
   fan(slotsCopy, 1)->managedIs(false);

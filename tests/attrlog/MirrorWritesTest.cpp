@@ -5,6 +5,7 @@
 namespace test {
 namespace {
 
+using testing::_;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
@@ -128,6 +129,73 @@ TEST_F(MirrorWrites, TakeBackTheOwnersIdForAnAdapterThatTheHostPutsBack) {
   EXPECT_EQ(fru(slots, 1), original);
   EXPECT_EQ(fru(slotsCopy, 1), copy);
   EXPECT_TRUE(original->fan(ps::FanId(42)));
+}
+
+// The walk that sweeps the elements which the owner has removed goes on in a queue out of index
+// order, after a handler has removed some of them itself.
+TEST_F(MirrorWrites, OfAHandlerDuringASweepLeaveNothingBehind) {
+  constexpr unsigned int last = 0xffffffff;
+  slots->supportedPowerSuppliesDelAll();
+  slots->supportedPowerSuppliesMetadataIs({last - 4, last - 4});
+  for (auto const* text : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+    slots->supportedPowerSuppliesEnq(text);
+  }
+  for (auto index = last - 2; index != 0; ++index) slots->supportedPowerSuppliesDel(index);
+  for (auto index : {last, last - 2, last - 1}) slots->supportedPowerSuppliesIs(index, "again");
+  converge();
+  std::vector<unsigned int> order;
+  for (auto const& element : slotsCopy->supportedPowerSupplies()) {
+    order.push_back(element->zor_index());
+  }
+  ASSERT_THAT(order, testing::ElementsAre(last - 4, last - 3, 0, 1, 2, last - 2, last - 1, last));
+
+  // The owner's removals arrive in a walk, and the mirror's host makes two of them at the first.
+  fru(slots, 3)->descriptionIs(textOfSize(2 * Link::minOutputCapacity));
+  for (auto index : {last - 4, last - 3, 0u, 1u}) slots->supportedPowerSuppliesDel(index);
+  listener.watch(slotsCopy);
+  listener.once("supportedPowerSupplies " + std::to_string(last - 4), [&] {
+    slotsCopy->supportedPowerSuppliesDel(last - 3);
+    slotsCopy->supportedPowerSuppliesDel(0);
+  });
+  converge();
+  EXPECT_EQ(slotsCopy->supportedPowerSupplies().size(), 4u);
+}
+
+// A peer can only have lost a referent that this end announced, or one that the peer has released.
+// Any other report changes nothing, and the link that gets it writes nothing more.
+TEST_F(MirrorWrites, AreNotAskedForAgainAboutAReferentThatThePeerStillHas) {
+  std::uint64_t const unused = 0x10000000u;
+  struct Report {
+    char const* what;
+    bool toMirror;
+    std::function<std::uint64_t()> referent;
+  } const reports[] = {
+      {"the owner's own referent", true,
+       [&] { return idOn(links->owner, slot(slots, 1)->powerOk()); }},
+      {"the owner's own holder", true, [&] { return idOn(links->owner, slot(slots, 1)); }},
+      {"an owner's id that was never given out", false, [&] { return unused << 2 | 1; }},
+      {"a mirror's id that was never given out", true, [&] { return unused << 2 | 3; }},
+      {"an even id", true, [] { return 2u; }},
+  };
+  for (auto const& [what, toMirror, referent] : reports) {
+    SCOPED_TRACE(what);
+    reconnect();
+    converge();
+    auto const before = dump(slotsCopy, fixedCopy);
+    auto const line = slot(slots, 1)->powerOk();
+    auto const lineCopy = slot(slotsCopy, 1)->powerOk();
+    auto& victim = toMirror ? links->mirror : links->owner;
+    auto const report =
+        Record{idOn(links->owner, slot(slots, 1)), 0x8e, u32(0x107) + eid(referent())};
+    EXPECT_THAT([&] { victim.receive(report.bytes()); },
+                ThrowsMessage<Zor::AttrLogEntityException>(HasSubstr("cannot have lost")));
+    EXPECT_THAT([&] { victim.output(); }, ThrowsMessage<Zor::AttrLogEntityException>(_));
+    EXPECT_EQ(difference(before, dump(slotsCopy, fixedCopy)), "");
+    for (unsigned int id : {1, 2}) {
+      EXPECT_EQ(slot(slots, id)->powerOk(), line);
+      EXPECT_EQ(slot(slotsCopy, id)->powerOk(), lineCopy);
+    }
+  }
 }
 
 TEST(MirrorWritesRefused, ByAnOwnerThatDoesNotAllowThem) {

@@ -24,6 +24,14 @@ Bytes toMirror(Records records) {
   return input(Victim::mirror, records);
 }
 
+/// The same for a mirror that writes too.
+Bytes toWritingMirror(Records records) {
+  records.insert(records.begin(), {orphan("Inventory::PowerSupply::SlotDir", str("psu"), dir),
+                                   {dir, 0x8d, u8(1)},
+                                   child(dir, 0x102, u32(1), slot)});
+  return input(Victim::writingMirror, records);
+}
+
 Bytes toWritable(Records const& records) { return input(Victim::writableOwner, records); }
 Bytes toReadOnly(Records const& records) { return input(Victim::readOnlyOwner, records); }
 
@@ -57,6 +65,11 @@ std::vector<Case> regressionCases() {
                  endMarker(dir, 0x104),
                  {dir, 0x103, u32(2) + u32(2)}}),
        ""},
+      {"an unknown referent of the owner's own reference and referent",
+       toWritingMirror({orphan("Inventory::Gpo", str("g"), other),
+                        {slot, 0x105, u64(other)},
+                        unknownReferent(slot, 0x105, other)}),
+       "cannot have lost"},
       {"a child with its parent's id", toMirror({child(fru, 0x209, u8(1), fru)}), "not free"},
       {"a parent with an even id",
        toMirror({child(dir, 0x102, u32(2), 2), child(2, 0x109, u32(2), 4), flag(2, 0x10a, true)}),
@@ -81,7 +94,7 @@ std::vector<Case> regressionCases() {
       {"an unknown referent that the peer announced",
        toWritable({orphan("Inventory::Gpo", str("g"), mirrorsOwn),
                    unknownReferent(ownersSlot, 0x105, mirrorsOwn)}),
-       ""},
+       "cannot have lost"},
       {"a member that is released where it stands",
        toWritable({child(ownersDir, 0x102, u32(1), mirrorsOwn), release(mirrorsOwn, true)}), ""},
 

@@ -147,6 +147,9 @@ struct Edge {
   Stream up = Stream();
   /// The copies that the mirror had when the owner last unmounted its roots.
   std::vector<Copy> copies = {};
+  /// The mirror has let go of its copy of the owner's slots, which the owner goes on changing and
+  /// referring to. Only a new connection brings that copy up to date again.
+  bool mirrorLeftSlots = false;
 };
 
 /// Whether the entity has a place in the owner's tree by which a mirror finds it again: it is a
@@ -209,6 +212,7 @@ private:
     for (auto& edge : edges_) {
       edge.down.upstream = false;
       edge.up.upstream = true;
+      if (edge.mirrorLeftSlots) edge.links.reset();
       if (!edge.links) connect(edge);
     }
     settle();
@@ -256,9 +260,16 @@ private:
     } else if (!edge.up.upstream && random_.oneIn(300)) {
       putBack(edge.links->mirror);
     } else if (ownerWrites && random_.oneIn(200)) {
-      if (edge.copies.empty()) edge.copies = copiesOf(nodes_[edge.owner], *edge.links);
+      // A mirror that has let go of its slots keeps no copies that a remount could replace.
+      if (edge.copies.empty() && !edge.mirrorLeftSlots) {
+        edge.copies = copiesOf(nodes_[edge.owner], *edge.links);
+      }
       edge.links->owner.unmount(nodes_[edge.owner].slots);
       edge.links->owner.mount(nodes_[edge.owner].slots);
+    } else if (ownerWrites && !edge.mirrorLeftSlots && random_.oneIn(300)) {
+      edge.links->mirror.unmount(nodes_[edge.mirror].slots);
+      edge.mirrorLeftSlots = true;
+      edge.copies.clear();
     } else {
       edge.down.moveAtRandom(edge.links->owner, edge.links->mirror, random_);
       edge.up.moveAtRandom(edge.links->mirror, edge.links->owner, random_);
@@ -285,6 +296,7 @@ private:
   }
 
   void connect(Edge& edge) {
+    edge.mirrorLeftSlots = false;
     edge.down = edge.up = Stream(random_.oneIn(2));
     edge.up.upstream = true;
     edge.links.emplace(mirrorWrites_);

@@ -62,6 +62,17 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
 }
 
+bool Demuxer::peerMayNotKnow(EntityId const& id) const {
+  std::uint64_t const ours = isMirror_ << 1 | 1;
+  auto const serial = id.value() >> 2;
+  auto const* known = reactor(id);
+  if (!id.isOdd() || serial == 0) return false;
+  // The peer cannot have lost an entity that it announced and has not released.
+  if ((id.value() & 3) != ours) return !known;
+  return serial <= globalNboAttrLogDemuxerManager().lastSerial_ &&
+         (!known || known->announcer_ == Announcer::thisEnd);
+}
+
 void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   if (adapter.isKnownToPeer() && adapter.id_ == id) return;
   Ptr<StreamAdapter> const alive = &adapter;

@@ -87,6 +87,7 @@ void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
   if (header.attrId == orphanAttrId && header.entityId == orphanEntityId)
     return guard(), receiveOrphan();
   if (header.attrId == releaseAttrId) return guard(), receiveRelease(header.entityId, adapter);
+  if (!adapter && isMirror_) return receiveUnfollowedChild(header.entityId, header.attrId);
   if (!adapter || !adapter->zorNotifierEntity()) return;
 
   switch (header.attrId) {
@@ -160,6 +161,9 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   if (wasRoot && entity) withdrawOwnAnnouncements(*entity);
 }
 
+// Only a reference that this end wrote can have crossed the release or the removal of its referent,
+// and only if this end announced the referent or the peer has released it. Anything else would
+// make this end announce again what the peer knows, and rewrite what the peer wrote.
 void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
   auto const id = in_->nextint();
   auto const referent = in_->nextEntityId();
@@ -168,6 +172,10 @@ void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
   });
   if (!isReference || !bothEndsWrite_) {
     throw AttrLogRecordException("the peer asks for a reference that this end cannot have written");
+  }
+  if (!peerMayNotKnow(referent)) {
+    throw AttrLogEntityException(format(
+        "the peer asks about entity id %llu, which it cannot have lost", 0ull + referent.value()));
   }
   reported_[{holder.id_, id}] = referent;
 }

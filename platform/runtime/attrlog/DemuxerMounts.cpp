@@ -112,10 +112,11 @@ void Demuxer::stopFollowing(Entity& root) {
     auto* const entity = adapter->zorNotifierEntity();
     if (!leaving.contains(entity) || staying.contains(entity)) continue;
     left.emplace_back(entity);
-    // The owner does not know of this, and may yet refer to the entity from another root.
-    if (adapter->announcer_ == StreamAdapter::Announcer::peer &&
-        adapter->zorLoggedAttrs().empty()) {
-      unfollowed_[adapter->id_] = entity;
+    // The owner does not know of this, and may yet refer to the entity, or to a child that it adds
+    // to it, from another root.
+    if (adapter->announcer_ == StreamAdapter::Announcer::peer) {
+      unfollowed_[adapter->id_] = {entity->fwkType(),
+                                   adapter->zorLoggedAttrs().empty() ? entity : nullptr};
     }
     detach(*adapter);
   }
@@ -144,7 +145,24 @@ Entity* Demuxer::referent(EntityId const& id) const {
   if (auto const* adapter = reactor(id)) return adapter->zorNotifierEntity();
   if (auto const lent = lent_.find(id); lent != lent_.end()) return lent->second.entity.get();
   auto const found = unfollowed_.find(id);
-  return found == unfollowed_.end() ? nullptr : found->second.get();
+  return found == unfollowed_.end() ? nullptr : found->second.referent.get();
+}
+
+// The mirror follows none of these children, and makes only those that can be referents, by
+// themselves. The rest it knows by id, for the children that they get in turn.
+void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
+  auto const found = unfollowed_.find(parent);
+  if (found == unfollowed_.end() || id <= 0) return;
+  auto const* type = found->second.type->zorChildType(id);
+  if (!type) return;
+  auto child = type->newEntity(in_, adapterFlags(), 1, nullptr);
+  auto const childId = in_->nextEntityId();
+  // A repetition, or a child that stays on the link since a root that the mirror follows leads to
+  // it.
+  if (reactor(childId) || unfollowed_.contains(childId)) return;
+  checkAnnouncedId(childId, nullptr);
+  if (type->zorHasLoggedState()) child = nullptr;
+  unfollowed_.emplace(childId, Unfollowed{type, std::move(child)});
 }
 
 void Demuxer::withdrawUnreachable() {

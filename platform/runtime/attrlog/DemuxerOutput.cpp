@@ -108,17 +108,26 @@ void Demuxer::sendRelease() {
   releases_.pop_back();
 }
 
-// If the referent still has the id that the peer could not place, it was announced under a parent
-// that the peer no longer has. It then has to stand by itself.
+// If the reference still leads to the referent, and that still has the id that the peer could not
+// place, it was announced under a parent that the peer no longer has. It then has to stand by
+// itself. A reference that has changed since has been written again already.
 void Demuxer::rewriteUnknownReferent() {
   auto const report = reported_.extract(reported_.begin());
+  auto const attrId = report.key().second;
   Ptr<StreamAdapter> const holder = reactor(report.key().first);
   Ptr<StreamAdapter> const stale = reactor(report.mapped());
-  if (Ptr<Entity> const referent = stale ? stale->zorNotifierEntity() : nullptr) {
+  Ptr<Entity> const referent = stale ? stale->zorNotifierEntity() : nullptr;
+  bool leadsThere = false;
+  if (auto const* entity = referent ? holder->zorNotifierEntity() : nullptr) {
+    entity->zorForEachTarget([&](AttributeId id, Entity& target, bool owned) {
+      leadsThere = leadsThere || (id == attrId && !owned && &target == referent.get());
+    });
+  }
+  if (leadsThere) {
     displace(*stale);
     referent->entityId(out_, true, true, true);
   }
-  holder->doNotification(report.key().second, nullptr);
+  holder->doNotification(attrId, nullptr);
 }
 
 void Demuxer::rewriteDisplaced() {
