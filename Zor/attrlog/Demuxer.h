@@ -139,6 +139,8 @@ private:
   void publish(Root& root);
   std::unordered_set<Entity*> reachableFromRoots() const;
   void withdrawUnreachable();
+  /// The adapters of what the root leads to and no other root does.
+  std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root) const;
   void stopFollowing(Entity& root);
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);

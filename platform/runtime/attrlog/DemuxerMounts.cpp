@@ -103,14 +103,24 @@ Entities Demuxer::reachableFromRoots() const {
   return reachable;
 }
 
-void Demuxer::stopFollowing(Entity& root) {
+std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
   Entities leaving;
   addReachable(leaving, root);
   auto const staying = reachableFromRoots();
-  std::vector<Ptr<Entity>> left;
-  for (auto const& adapter : reactor()) {
+  auto adapters = reactor();
+  std::erase_if(adapters, [&](Ptr<StreamAdapter> const& adapter) {
     auto* const entity = adapter->zorNotifierEntity();
-    if (!leaving.contains(entity) || staying.contains(entity)) continue;
+    return !leaving.contains(entity) || staying.contains(entity);
+  });
+  return adapters;
+}
+
+void Demuxer::stopFollowing(Entity& root) {
+  std::vector<Ptr<Entity>> left;
+  for (auto const& adapter : onlyReachableFrom(root)) {
+    // Taking a copy's adapter off may have let go of its children.
+    auto* const entity = adapter->zorNotifierEntity();
+    if (!entity) continue;
     left.emplace_back(entity);
     // The owner does not know of this, and may yet refer to the entity, or to a child that it adds
     // to it, from another root.
@@ -127,15 +137,10 @@ void Demuxer::stopFollowing(Entity& root) {
 // would go on writing to ids that the owner no longer knows, and the owner's next mount of the root
 // would find those entities bound and replace them.
 void Demuxer::withdrawOwnAnnouncements(Entity& root) {
-  Entities leaving;
-  addReachable(leaving, root);
-  auto const staying = reachableFromRoots();
   std::vector<Ptr<Entity>> withdrawn;
-  for (auto const& adapter : reactor()) {
+  for (auto const& adapter : onlyReachableFrom(root)) {
     auto* const entity = adapter->zorNotifierEntity();
-    if (adapter->announcer_ != StreamAdapter::Announcer::thisEnd || !leaving.contains(entity) ||
-        staying.contains(entity))
-      continue;
+    if (!entity || adapter->announcer_ != StreamAdapter::Announcer::thisEnd) continue;
     withdrawn.emplace_back(entity);
     detach(*adapter);
   }
