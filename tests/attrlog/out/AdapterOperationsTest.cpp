@@ -178,6 +178,32 @@ TEST_F(AdapterOperations, AChildGetsItsParentsFlagsExceptThoseThatAreTheParentsO
   EXPECT_EQ(flagsOf(fan), usualFlags | Flag::readOnlyRemote | 0x1800);
 }
 
+// The inbound flag, the resync mark and the mute flag describe what the parent is doing at that
+// moment, not what the child is. A child that kept one, or that was made with the inbound flag on a
+// link that is resynchronising, would drop its own changes for good.
+TEST_F(AdapterOperations, AChildAnnouncedByNameTakesNoneOfItsParentsPassingState) {
+  link.demuxer().stateIs(Zor::NboAttrLog::Demuxer::synchronising);
+  for (auto const flag : {Flag::inbound, Flag::resyncMark, Flag::mute}) {
+    for (bool const known : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "flag " << flag << (known ? ", known" : ", new"));
+      if (!known) adapter(fru)->fanNboAttrLogAdapterDel(fan);
+      sent();
+      {
+        Zor::StreamAdapter::FlagScope const state(adapter(fru), flag, true);
+        fru->fwkType()->childAttrLogIs(fan->parentAttr(), fan, output());
+      }
+      sent();
+      EXPECT_EQ(adapter(fan)->zor_bitSet().value() & ~Flag::streaming,
+                usualFlags | Flag::readOnlyRemote);
+      fan->managedIs(!fan->managed());
+      fan->physicalPropertiesIs(Zor::format("rotor %u", flag + known), 9000, 900, 2,
+                                Environment::Cooling::airflowBackToFront);
+      sent();
+      EXPECT_EQ(mirrorsDifference(), "");
+    }
+  }
+}
+
 TEST_F(AdapterOperations, ATypeAnnouncesAChildByTheNameOfItsAttribute) {
   auto const device = slot->alternateDeviceBaseIs("d", Hardware::SmbusDeviceId(1));
   auto const component = fru->componentIs("c", nullptr);
