@@ -80,6 +80,25 @@ TEST_F(InboundTransaction, ThatIsAbandonedSweepsNothingAndSilencesNothing) {
   EXPECT_THAT(sent(), ElementsAre(Record{dirId, 0x104, u32(1) + str("ours")}));
 }
 
+// A sweep's deletions consume the inbound flag, whatever the record that brought the end had set.
+TEST_F(InboundTransaction, AnEndThatDeletesLeavesTheInboundFlagClear) {
+  receive({child(fruId, 0x209, u8(2), freeId(2))});
+  auto const sa = adapter(fruId);
+  for (bool const deletes : {false, true}) {
+    SCOPED_TRACE(deletes ? "deletes" : "keeps");
+    receive({beginMarker(fruId, 0x209), child(fruId, 0x209, u8(1), fanId)});
+    if (!deletes) receive({child(fruId, 0x209, u8(2), freeId(2))});
+    listener.take();
+    {
+      StreamAdapter::InboundScope const applying(*sa, 0);
+      sa->handleAttrTransaction(0x209, StreamAdapter::attrTransactionEnd, 0);
+      EXPECT_EQ(sa->isInbound(), !deletes);
+    }
+    EXPECT_EQ(listener.take(), deletes ? Listener::Changes{"fan 2"} : Listener::Changes{});
+    EXPECT_EQ(fru->fan().size(), deletes ? 1u : 2u);
+  }
+}
+
 TEST_F(InboundTransaction, SendsWhatAHandlerChangesDuringTheSweep) {
   listener.once("fan 1", [&] { fru->fanIs(ps::FanId(255)); });
   receive({beginMarker(fruId, 0x209), endMarker(fruId, 0x209)});
