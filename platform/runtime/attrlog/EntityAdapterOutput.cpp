@@ -53,10 +53,13 @@ auto Adapter::zorAdmit(AttributeId id) -> Admission {
   if (flags_.has(readOnlyProxy) && !convertedToWritable(false)) {
     doThrowReadOnly(zorModelType()->attr(zorEntity()->attributeString(id)));
   }
-  // What was owed before the peer began is still sent, or each end could wait for the other.
+  // Until the peer confirms the entity, it may yet remove it: what is owed waits, in a turn too.
+  if (flags_.has(resyncMark)) return Admission::silent;
+  // While the peer sends a collection again it is silent here, but not in the flow-out's own turn:
+  // what was owed before the peer began is still sent, or two ends that began to send the same
+  // collection at once would each wait for the other's end marker.
   if (zorInOwnTurn()) return Admission::local;
-  if (handlingFlowInFor(id)) return Admission::suppressed;
-  return flags_.has(resyncMark) ? Admission::silent : Admission::local;
+  return handlingFlowInFor(id) ? Admission::suppressed : Admission::local;
 }
 
 bool Adapter::zorMayWriteNow(AttributeId id) const {

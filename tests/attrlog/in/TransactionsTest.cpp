@@ -80,6 +80,18 @@ TEST_F(InboundTransaction, ThatIsAbandonedSweepsNothingAndSilencesNothing) {
   EXPECT_THAT(sent(), ElementsAre(Record{dirId, 0x104, u32(1) + str("ours")}));
 }
 
+TEST_F(InboundTransaction, KeepsAMemberSilentUntilItIsConfirmedEvenInItsOwnTurn) {
+  fan->offOnPowerLossIs(true);
+  sent();
+  receive({beginMarker(fruId, 0x209)});
+  adapter(fanId)->doThis();
+  EXPECT_THAT(sent(), IsEmpty());
+
+  receive({child(fruId, 0x209, u8(1), fanId), endMarker(fruId, 0x209)});
+  EXPECT_THAT(sent(), ElementsAre(Record{fanId, -0x103, {}, 0}, flag(fanId, 0x104, false),
+                                  flag(fanId, 0x105, true)));
+}
+
 // A sweep's deletions consume the inbound flag, whatever the record that brought the end had set.
 TEST_F(InboundTransaction, AnEndThatDeletesLeavesTheInboundFlagClear) {
   receive({child(fruId, 0x209, u8(2), freeId(2))});
