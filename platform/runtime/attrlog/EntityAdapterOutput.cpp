@@ -182,6 +182,8 @@ AttributeId Adapter::handleAttrFlowOut(AttributeId resumeAt) {
   // A bookmark or a parked text belongs to the attribute that the flow-out stands at.
   if (flow->hasResyncState()) resumeAt = flow->attrId();
 
+  // The room is tested before the first attribute too, since the aborts may have used it up. A walk
+  // begun without room would defer its members, and its end marker would have the peer remove them.
   for (auto const& attr : zorLoggedAttrs()) {
     if (attr.id < resumeAt) continue;
     flow->attrIdIs(attr.id);

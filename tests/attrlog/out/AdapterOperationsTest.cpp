@@ -289,6 +289,24 @@ TEST_F(AdapterOperations, ATurnSendsTheAbortsAndThenWhatIsOwedFromItsStart) {
                           marker(dir, 0x102, end)));
 }
 
+// A turn that finds no room for itself writes nothing, not even its first attribute: a walk begun
+// there would have its members deferred, and its end marker would have the peer remove them.
+TEST_F(AdapterOperations, ATurnWithoutRoomStandsAtItsFirstAttribute) {
+  auto const sa = adapter(fan);
+  link.demuxer().createFlowOut(sa, {}, false, FlowOut::startBeyondAll);
+  sa->flowOut()->dirtyIs(0x104, true);
+  sa->flowOut()->dirtyIs(0x105, true);
+  fan->offOnPowerLossIs(true);
+  stall(sufficientRoom);
+  ASSERT_FALSE(sa->continueFlowOut());
+
+  sa->flowOut()->attrIdIs(sa->handleAttrFlowOut(0x104));
+  EXPECT_EQ(sa->flowOut()->attrId(), 0x104);
+  EXPECT_THAT(written(), IsEmpty());
+  EXPECT_THAT(about(fan, sent()),
+              ElementsAre(boolUpdate(fan, 0x104, false), boolUpdate(fan, 0x105, true)));
+}
+
 using FlowOutSlotDeathTest = AdapterOperations;
 
 TEST_F(FlowOutSlotDeathTest, FillingAnOccupiedSlotStopsTheProcess) {
