@@ -71,6 +71,7 @@ bool Adapter::zorMayWriteNow(AttributeId id) const {
 auto Adapter::zorDeferral(AttributeId id) -> FlowOut& {
   if (!flowOut_) {
     demuxer_->createFlowOut(this, {}, false, FlowOut::startBeyondAll);
+    // Its first turn starts at the change that came first, and the peer hears that one first.
     flowOut_->attrIdIs(id);
   }
   return *flowOut_;
