@@ -156,6 +156,18 @@ TEST_F(InboundSyncMode, BracketsAResynchronisationUntilTheLinkIsEstablished) {
   EXPECT_FALSE(hasFlowIn(dirId));
 }
 
+// The sync-mode records bracket the base model's collections as well as the type's own: what the
+// peer does not send again within them is gone there.
+TEST_F(InboundSyncMode, SweepsTheBaseModelsCollectionsToo) {
+  receive({{fruId, 0x183, str("old") + u8(1)}, {fruId, 0x183, str("kept") + u8(1)}});
+  listener.take();
+  demuxer().stateIs(Zor::NboAttrLog::Demuxer::synchronising);
+  receive({syncMode(fruId, 2), {fruId, 0x183, str("kept") + u8(1)}, syncMode(fruId, 1)});
+  EXPECT_FALSE(fru->deviation("old"));
+  EXPECT_TRUE(fru->deviation("kept"));
+  EXPECT_FALSE(hasFlowIn(fruId));
+}
+
 TEST(InboundSyncModeFailure, LeavesNoAdapterMuted) {
   Mirror mirror;
   auto const adapter = mirror.adapter(fruId);
