@@ -216,6 +216,20 @@ void markForResync(EntityAdapter& adapter) {
   }
 }
 
+/// Marks one deletion of the sweep as the peer's, and leaves the inbound flag clear afterwards,
+/// whatever it was before: the deletion has consumed it.
+class SweptScope {
+public:
+  SweptScope(StreamAdapter& adapter, AttributeId id) : adapter_(adapter) {
+    adapter.inboundIs(true, id);
+  }
+  SweptScope(SweptScope const&) = delete;
+  ~SweptScope() { adapter_.inboundIs(false, 0); }
+
+private:
+  StreamAdapter& adapter_;
+};
+
 /// At an end marker: removes the members that were not confirmed. An owned child that is gone has a
 /// removal record of its own.
 template <class A>
@@ -231,22 +245,23 @@ void sweep(EntityAdapter& adapter) {
     }
     for (auto const& element : marked) {
       if (!adapter.streamDemuxer()) return;
-      StreamAdapter::InboundScope const scope(adapter, A::id);
-      if (element->zorMarkedForDeletion() && members.isLinked(element.get()))
-        removeThisElement<A>(owner, element.get());
+      if (!element->zorMarkedForDeletion() || !members.isLinked(element.get())) continue;
+      SweptScope const scope(adapter, A::id);
+      removeThisElement<A>(owner, element.get());
     }
     return;
   }
   // Once a handler has closed the link no member has an adapter, and that says nothing.
   for (auto at = members.begin(); at && adapter.streamDemuxer();) {
     auto const member = *at++;
-    StreamAdapter::InboundScope const scope(adapter, A::id);
     if constexpr (A::kind == AttrKind::collection) {
       auto const found = member->zorNboAttrLogSa(adapter.nboAttrLogOut());
       if (found && !found->hasResyncMark()) continue;
       if (found) found->resyncMarkIs(false);
+      SweptScope const scope(adapter, A::id);
       removeThisMember<A>(owner, member, member->zorKey());
     } else if (member->zorMarkedForDeletion()) {
+      SweptScope const scope(adapter, A::id);
       if constexpr (A::kind == AttrKind::valueCollection) A::del(owner, member->key());
     }
   }

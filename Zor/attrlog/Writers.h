@@ -144,8 +144,14 @@ void announceThroughParent(Ptr<PtrInterface> const& given, Ptr<Out> const& out) 
   if (!adapter || !adapter->isKnownToPeer()) {
     throwInternalException(parent->fullName() + " is not mounted on that output");
   }
-  auto flags = adapter->zorChildFlags();
-  flags.flagIs(adapter->zor_bitSet().value() & ReactorFlags::hostShared, true);
+  // The caller's flags pass on, the host's own and the inbound flag excepted. That one belongs to
+  // the record that the parent is applying: a child made with it on a link that is resynchronising
+  // would begin a transaction that no end marker closes, and drop its changes for good. The resync
+  // mark and the mute flag are the parent's state of the moment too, and doFixChildFlags takes
+  // them off again, as it gives back the write-enable flag that the mask keeps from the child.
+  ReactorFlags const flags = adapter->zor_bitSet().value() &
+                             ReactorFlags::notificationBitMask().value() &
+                             ~(ReactorFlags::hostOwn | ReactorFlags::inbound);
   adapter->doFixChildFlags(
       adapter->zorChildAdapterIs(A::id, flags, *child, 1, adapter->msgChannel()));
 }

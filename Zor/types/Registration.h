@@ -7,6 +7,11 @@
 #include "Zor/core/Scalar.h"
 #include "Zor/types/IntrospectionReactor.h"
 
+#include <algorithm>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
 namespace Zor {
 
 /// The module's initialiser comes first, and asks for the same object again while it describes the
@@ -112,6 +117,12 @@ void describeType(IntrospectionReactor& reactor) {
   }
 }
 
+/// A type whose full name is known before its type object is made.
+template <class T>
+concept NamedType = requires {
+  std::string_view(T::zorTypeName);
+};
+
 /// The types of one library, each after its base.
 template <class... T>
 struct TypeList {
@@ -121,7 +132,11 @@ struct TypeList {
     if (std::exchange(begun, true)) return;
     // A type object asks for that of its base. So a library below that has yet to describe its own
     // types does it now, and not in the middle of one of ours.
-    (typeOf<T>(), ...);
+    if constexpr ((NamedType<T> && ...)) {
+      makeInOrderOfNames();
+    } else {
+      (typeOf<T>(), ...);
+    }
     auto const reactor = IntrospectionReactor::global();
     for (auto const* name : namespaces) reactor->handleNameSpace(name);
     (describeType<T>(*reactor), ...);
@@ -131,6 +146,29 @@ struct TypeList {
   /// Enters them into the type tree.
   static void enter() {
     for (auto* type : {typeOf<T>()...}) ZorType::typeNodeIs(type, type->fullName());
+  }
+
+private:
+  /// Makes their type objects and those of their named bases in the order of the full names, so
+  /// that each base lists the types derived from it in that order, whatever the order of the list.
+  static void makeInOrderOfNames() {
+    struct Named {
+      std::string_view name;
+      ZorType* (*make)();
+    };
+    std::vector<Named> types;
+    auto const add = [&]<class U>(std::type_identity<U>) {
+      if constexpr (NamedType<U>) types.push_back({U::zorTypeName, &typeOf<U>});
+    };
+    auto const addWithBase = [&]<class U>(std::type_identity<U> type) {
+      if constexpr (requires { typename U::ZorBase; }) {
+        add(std::type_identity<typename U::ZorBase>());
+      }
+      add(type);
+    };
+    (addWithBase(std::type_identity<T>()), ...);
+    std::ranges::sort(types, {}, &Named::name);
+    for (auto const& type : types) type.make();
   }
 };
 

@@ -82,6 +82,9 @@ public:
   ZorAttr* valAttr() const { return valAttr_.get(); }
   std::vector<Name> const& constructorArgNameQ() const { return constructorArgNames_; }
   std::vector<Name> const& constructorArgTypeQ() const { return constructorArgTypes_; }
+  /// In the order in which their objects were made. A library that describes its types while
+  /// introspection is active makes them in the order of their full names; otherwise each is made
+  /// as the library asks for it.
   std::vector<ZorType*> const& derivedTypeQ() const { return derivedTypes_; }
 
   /// Runs after each change of the flags.

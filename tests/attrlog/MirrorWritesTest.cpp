@@ -198,6 +198,36 @@ TEST_F(MirrorWrites, AreNotAskedForAgainAboutAReferentThatThePeerStillHas) {
   }
 }
 
+// Each end has begun to send the whole of a long collection again before it hears that the other
+// has begun the same. Neither waits for the other's end marker to finish its own walk.
+TEST_F(MirrorWrites, TwoWalksOfOneCollectionAtOnceBothFinish) {
+  for (int key = 0; key < 200; ++key) {
+    fru(slots, 1)->deviationIs(Zor::format("%04d %0996d", key, key), true);
+  }
+  converge();
+  fru(slots, 1)->zorNboAttrLogSa(links->owner.demuxer().out())->doThis();
+  fru(slotsCopy, 1)->zorNboAttrLogSa(links->mirror.demuxer().out())->doThis();
+  auto const take = [](Link& link) {
+    auto const bytes = link.output();
+    Bytes const taken(bytes.begin(), bytes.end());
+    link.outputSent(taken.size());
+    return taken;
+  };
+  auto const down = take(links->owner);
+  auto const up = take(links->mirror);
+  ASSERT_GT(down.size(), 0u);
+  ASSERT_GT(up.size(), 0u);
+  links->mirror.receive(down);
+  links->owner.receive(up);
+  converge();
+
+  fru(slots, 1)->deviationIs("from the owner", true);
+  fru(slotsCopy, 1)->deviationIs("from the mirror", true);
+  converge();
+  EXPECT_TRUE(fru(slots, 1)->deviation("from the mirror"));
+  EXPECT_TRUE(fru(slotsCopy, 1)->deviation("from the owner"));
+}
+
 TEST(MirrorWritesRefused, ByAnOwnerThatDoesNotAllowThem) {
   auto const dir = populatedSlotDir(1);
   auto const copy = ps::slotDirFactory("psu");

@@ -157,6 +157,21 @@ TEST(Registration, EachTypeIsFoundByNameWithItsBaseFlagsAndConstructor) {
   }
 }
 
+TEST(Registration, ABaseListsTheModelsTypesInTheOrderOfTheirNames) {
+  auto const derived = [](ZorType const* base) {
+    Lines names;
+    for (auto const* type : base->derivedTypeQ()) {
+      auto const name = text(type->fullName());
+      if (name.starts_with("Inventory::PowerSupply::")) names.push_back(name.substr(24));
+    }
+    return names;
+  };
+  EXPECT_EQ(derived(Zor::Entity::_fwkType()), (Lines{"Fan", "FixedDir", "Slot", "SlotDir"}));
+  EXPECT_EQ(derived(Inventory::FruBase::_fwkType()), (Lines{"PowerSupplyFixed", "PowerSupplyFru"}));
+  EXPECT_EQ(derived(Inventory::Sensor::CurrentSensor::_fwkType()),
+            (Lines{"InputCurrentSensor", "OutputCurrentSensor"}));
+}
+
 TEST(Registration, InheritedAttributesComeFirstThenTheTypesOwn) {
   std::string const logInterface = "9a zorHasAttrLogInterface: log bool";
   for (auto const& expected : model()) {

@@ -104,6 +104,8 @@ void Adapter::zorRunTransactionStep() {
   if (!demuxer_ || demuxer_->state() > Demuxer::synchronising || !isInbound()) return;
   Ptr<Adapter> const alive = this;
   auto const type = syncMode() == syncModeContinuous ? attrTransactionBegin : attrTransactionEnd;
+  // The base model's collections too: one adapter serves the whole entity, and a deviation that
+  // the peer does not send again would otherwise outlive the resynchronisation.
   for (auto const& attr : zorLoggedAttrs()) {
     if (attr.kind == AttrKind::child || isKeyed(attr.kind)) handleAttrTransaction(attr.id, type, 0);
   }

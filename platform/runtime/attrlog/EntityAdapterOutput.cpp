@@ -53,10 +53,13 @@ auto Adapter::zorAdmit(AttributeId id) -> Admission {
   if (flags_.has(readOnlyProxy) && !convertedToWritable(false)) {
     doThrowReadOnly(zorModelType()->attr(zorEntity()->attributeString(id)));
   }
-  // What was owed before the peer began is still sent, or each end could wait for the other.
+  // Until the peer confirms the entity, it may yet remove it: what is owed waits, in a turn too.
+  if (flags_.has(resyncMark)) return Admission::silent;
+  // While the peer sends a collection again it is silent here, but not in the flow-out's own turn:
+  // what was owed before the peer began is still sent, or two ends that began to send the same
+  // collection at once would each wait for the other's end marker.
   if (zorInOwnTurn()) return Admission::local;
-  if (handlingFlowInFor(id)) return Admission::suppressed;
-  return flags_.has(resyncMark) ? Admission::silent : Admission::local;
+  return handlingFlowInFor(id) ? Admission::suppressed : Admission::local;
 }
 
 bool Adapter::zorMayWriteNow(AttributeId id) const {
@@ -68,6 +71,7 @@ bool Adapter::zorMayWriteNow(AttributeId id) const {
 auto Adapter::zorDeferral(AttributeId id) -> FlowOut& {
   if (!flowOut_) {
     demuxer_->createFlowOut(this, {}, false, FlowOut::startBeyondAll);
+    // Its first turn starts at the change that came first, and the peer hears that one first.
     flowOut_->attrIdIs(id);
   }
   return *flowOut_;
@@ -184,6 +188,8 @@ AttributeId Adapter::handleAttrFlowOut(AttributeId resumeAt) {
   // A bookmark or a parked text belongs to the attribute that the flow-out stands at.
   if (flow->hasResyncState()) resumeAt = flow->attrId();
 
+  // The room is tested before the first attribute too, since the aborts may have used it up. A walk
+  // begun without room would defer its members, and its end marker would have the peer remove them.
   for (auto const& attr : zorLoggedAttrs()) {
     if (attr.id < resumeAt) continue;
     flow->attrIdIs(attr.id);

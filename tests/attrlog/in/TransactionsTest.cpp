@@ -80,6 +80,37 @@ TEST_F(InboundTransaction, ThatIsAbandonedSweepsNothingAndSilencesNothing) {
   EXPECT_THAT(sent(), ElementsAre(Record{dirId, 0x104, u32(1) + str("ours")}));
 }
 
+TEST_F(InboundTransaction, KeepsAMemberSilentUntilItIsConfirmedEvenInItsOwnTurn) {
+  fan->offOnPowerLossIs(true);
+  sent();
+  receive({beginMarker(fruId, 0x209)});
+  adapter(fanId)->doThis();
+  EXPECT_THAT(sent(), IsEmpty());
+
+  receive({child(fruId, 0x209, u8(1), fanId), endMarker(fruId, 0x209)});
+  EXPECT_THAT(sent(), ElementsAre(Record{fanId, -0x103, {}, 0}, flag(fanId, 0x104, false),
+                                  flag(fanId, 0x105, true)));
+}
+
+// A sweep's deletions consume the inbound flag, whatever the record that brought the end had set.
+TEST_F(InboundTransaction, AnEndThatDeletesLeavesTheInboundFlagClear) {
+  receive({child(fruId, 0x209, u8(2), freeId(2))});
+  auto const sa = adapter(fruId);
+  for (bool const deletes : {false, true}) {
+    SCOPED_TRACE(deletes ? "deletes" : "keeps");
+    receive({beginMarker(fruId, 0x209), child(fruId, 0x209, u8(1), fanId)});
+    if (!deletes) receive({child(fruId, 0x209, u8(2), freeId(2))});
+    listener.take();
+    {
+      StreamAdapter::InboundScope const applying(*sa, 0);
+      sa->handleAttrTransaction(0x209, StreamAdapter::attrTransactionEnd, 0);
+      EXPECT_EQ(sa->isInbound(), !deletes);
+    }
+    EXPECT_EQ(listener.take(), deletes ? Listener::Changes{"fan 2"} : Listener::Changes{});
+    EXPECT_EQ(fru->fan().size(), deletes ? 1u : 2u);
+  }
+}
+
 TEST_F(InboundTransaction, SendsWhatAHandlerChangesDuringTheSweep) {
   listener.once("fan 1", [&] { fru->fanIs(ps::FanId(255)); });
   receive({beginMarker(fruId, 0x209), endMarker(fruId, 0x209)});
@@ -123,6 +154,18 @@ TEST_F(InboundSyncMode, BracketsAResynchronisationUntilTheLinkIsEstablished) {
   receive(round);
   EXPECT_THAT(listener.take(), ElementsAre("powerSupplySlot 2", "supportedPowerSupplies 0"));
   EXPECT_FALSE(hasFlowIn(dirId));
+}
+
+// The sync-mode records bracket the base model's collections as well as the type's own: what the
+// peer does not send again within them is gone there.
+TEST_F(InboundSyncMode, SweepsTheBaseModelsCollectionsToo) {
+  receive({{fruId, 0x183, str("old") + u8(1)}, {fruId, 0x183, str("kept") + u8(1)}});
+  listener.take();
+  demuxer().stateIs(Zor::NboAttrLog::Demuxer::synchronising);
+  receive({syncMode(fruId, 2), {fruId, 0x183, str("kept") + u8(1)}, syncMode(fruId, 1)});
+  EXPECT_FALSE(fru->deviation("old"));
+  EXPECT_TRUE(fru->deviation("kept"));
+  EXPECT_FALSE(hasFlowIn(fruId));
 }
 
 TEST(InboundSyncModeFailure, LeavesNoAdapterMuted) {

@@ -178,6 +178,32 @@ TEST_F(AdapterOperations, AChildGetsItsParentsFlagsExceptThoseThatAreTheParentsO
   EXPECT_EQ(flagsOf(fan), usualFlags | Flag::readOnlyRemote | 0x1800);
 }
 
+// The inbound flag, the resync mark and the mute flag describe what the parent is doing at that
+// moment, not what the child is. A child that kept one, or that was made with the inbound flag on a
+// link that is resynchronising, would drop its own changes for good.
+TEST_F(AdapterOperations, AChildAnnouncedByNameTakesNoneOfItsParentsPassingState) {
+  link.demuxer().stateIs(Zor::NboAttrLog::Demuxer::synchronising);
+  for (auto const flag : {Flag::inbound, Flag::resyncMark, Flag::mute}) {
+    for (bool const known : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "flag " << flag << (known ? ", known" : ", new"));
+      if (!known) adapter(fru)->fanNboAttrLogAdapterDel(fan);
+      sent();
+      {
+        Zor::StreamAdapter::FlagScope const state(adapter(fru), flag, true);
+        fru->fwkType()->childAttrLogIs(fan->parentAttr(), fan, output());
+      }
+      sent();
+      EXPECT_EQ(adapter(fan)->zor_bitSet().value() & ~Flag::streaming,
+                usualFlags | Flag::readOnlyRemote);
+      fan->managedIs(!fan->managed());
+      fan->physicalPropertiesIs(Zor::format("rotor %u", flag + known), 9000, 900, 2,
+                                Environment::Cooling::airflowBackToFront);
+      sent();
+      EXPECT_EQ(mirrorsDifference(), "");
+    }
+  }
+}
+
 TEST_F(AdapterOperations, ATypeAnnouncesAChildByTheNameOfItsAttribute) {
   auto const device = slot->alternateDeviceBaseIs("d", Hardware::SmbusDeviceId(1));
   auto const component = fru->componentIs("c", nullptr);
@@ -261,6 +287,24 @@ TEST_F(AdapterOperations, ATurnSendsTheAbortsAndThenWhatIsOwedFromItsStart) {
   EXPECT_THAT(about(dir, sent()),
               ElementsAre(marker(dir, 0x102, begin), announcement(dir, 0x102, u32(1), slot),
                           marker(dir, 0x102, end)));
+}
+
+// A turn that finds no room for itself writes nothing, not even its first attribute: a walk begun
+// there would have its members deferred, and its end marker would have the peer remove them.
+TEST_F(AdapterOperations, ATurnWithoutRoomStandsAtItsFirstAttribute) {
+  auto const sa = adapter(fan);
+  link.demuxer().createFlowOut(sa, {}, false, FlowOut::startBeyondAll);
+  sa->flowOut()->dirtyIs(0x104, true);
+  sa->flowOut()->dirtyIs(0x105, true);
+  fan->offOnPowerLossIs(true);
+  stall(sufficientRoom);
+  ASSERT_FALSE(sa->continueFlowOut());
+
+  sa->flowOut()->attrIdIs(sa->handleAttrFlowOut(0x104));
+  EXPECT_EQ(sa->flowOut()->attrId(), 0x104);
+  EXPECT_THAT(written(), IsEmpty());
+  EXPECT_THAT(about(fan, sent()),
+              ElementsAre(boolUpdate(fan, 0x104, false), boolUpdate(fan, 0x105, true)));
 }
 
 using FlowOutSlotDeathTest = AdapterOperations;

@@ -47,6 +47,15 @@ TEST_F(QuietHost, FindsEveryTypeUndescribed) {
   }
 }
 
+TEST_F(QuietHost, MakesEachTypeObjectAsItEntersTheTypeTree) {
+  std::vector<std::string> derived;
+  for (auto const* type : ZorType::typeNode("Zor::Entity")->derivedTypeQ()) {
+    auto const name = std::string(type->fullName().view());
+    if (name.starts_with("Inventory::PowerSupply::")) derived.push_back(name.substr(24));
+  }
+  EXPECT_EQ(derived, (std::vector<std::string>{"Fan", "Slot", "SlotDir", "FixedDir"}));
+}
+
 TEST_F(QuietHost, KnowsOnlyInheritedAttributesByName) {
   EXPECT_THAT([&] { fru->attributeId("capacity"); }, Refused(testing::HasSubstr("capacity")));
   EXPECT_EQ(fru->attributeId("serialNum"), 0x107);
