@@ -75,8 +75,8 @@ public:
   /// The write-or-defer decision for a local change.
   bool zorMayWriteNow(AttributeId id) const;
   bool zorInOwnTurn() const { return flowOut_ && flags_.has(Zor_BitSet::handlingScheduledFlowOut); }
-  /// The flow-out; a new one stands at this attribute.
-  FlowOut& zorDeferral(AttributeId id);
+  /// The flow-out; a new one starts at the first attribute.
+  FlowOut& zorDeferral();
   /// The decision for a single attribute, which also keeps its dirty bit.
   bool zorWriteOrDefer(AttributeId id);
   /// Guards and decision for a value or a reference.
@@ -93,7 +93,7 @@ public:
   }
   /// Runs a write that names other entities. False if one of them cannot be named yet: the flow-out
   /// is then blocked, and the caller marks what is owed.
-  bool zorTryToWrite(AttributeId id, std::function<void()> const& write);
+  bool zorTryToWrite(std::function<void()> const& write);
 
   /// Writes a whole text, in as many pieces as it takes.
   void zorWriteText(AttributeId id, String8 const& text);

@@ -31,7 +31,7 @@ void writeValue(EntityAdapter& adapter) {
     adapter.zorWriteText(A::id, A::get(owner));
   } else if constexpr (A::kind == AttrKind::reference) {
     auto const write = [&] { writeRecord(out, header, onTheWire(out, A::get(owner))); };
-    if (!adapter.zorTryToWrite(A::id, std::cref(write))) adapter.flowOut()->dirtyIs(A::id, true);
+    if (!adapter.zorTryToWrite(std::cref(write))) adapter.flowOut()->dirtyIs(A::id, true);
   } else {
     if constexpr (std::is_same_v<typename A::Value, bool>) {
       header.variableSize = 0;
@@ -58,7 +58,7 @@ void writeChild(EntityAdapter& adapter) {
 
 template <class A>
 void deferMember(EntityAdapter& adapter, typename A::Key const& key) {
-  auto& flow = adapter.zorDeferral(A::id);
+  auto& flow = adapter.zorDeferral();
   auto& dirty = dirtyMembersIn<A>(flow);
   dirty.recordIs(key, true);
   // A walk that is running would not start over.

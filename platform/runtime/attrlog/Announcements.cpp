@@ -222,7 +222,7 @@ bool Adapter::zorAnnounceChild(AttributeId id, Entity& child) {
   auto const announce = [&] {
     adapter = zorChildAdapterIs(id, zorChildFlags(), child, 1, msgChannel());
   };
-  if (!zorTryToWrite(id, std::cref(announce))) return false;
+  if (!zorTryToWrite(std::cref(announce))) return false;
   doFixChildFlags(adapter);
   if (syncMode() == syncModeContinuous || zorInOwnTurn()) adapter->doThis();
   return true;

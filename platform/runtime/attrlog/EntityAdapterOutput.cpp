@@ -68,22 +68,22 @@ bool Adapter::zorMayWriteNow(AttributeId id) const {
   return flags_.has(handlingScheduledFlowOut) || (sufficient && !flags_.has(alwaysDefer));
 }
 
-auto Adapter::zorDeferral(AttributeId id) -> FlowOut& {
+auto Adapter::zorDeferral() -> FlowOut& {
   if (!flowOut_) {
     demuxer_->createFlowOut(this, {}, false, FlowOut::startBeyondAll);
-    // Its first turn starts at the change that came first, and the peer hears that one first.
-    flowOut_->attrIdIs(id);
+    // Its first turn, like every later one, goes through what is dirty in the order of the ids.
+    flowOut_->attrIdIs(0);
   }
   return *flowOut_;
 }
 
 bool Adapter::zorWriteOrDefer(AttributeId id) {
   bool const now = zorMayWriteNow(id);
-  if (!now || flowOut_) zorDeferral(id).dirtyIs(id, !now);
+  if (!now || flowOut_) zorDeferral().dirtyIs(id, !now);
   return now;
 }
 
-bool Adapter::zorTryToWrite(AttributeId id, std::function<void()> const& write) {
+bool Adapter::zorTryToWrite(std::function<void()> const& write) {
   for (int attempt = 1;; ++attempt) {
     try {
       Expect const expect(Exception::attrLogRecordId);
@@ -93,7 +93,7 @@ bool Adapter::zorTryToWrite(AttributeId id, std::function<void()> const& write) 
       if (attempt == maxAttempts) throw;
     } catch (EntityIdUnavailableException const&) {
       if (!demuxer_) throw;
-      zorDeferral(id).blockedIs(true);
+      zorDeferral().blockedIs(true);
       return false;
     }
   }
@@ -157,7 +157,10 @@ bool Adapter::zorWriteElement(AttributeId id, unsigned int index, String8 const&
         writePiece(id, index, rest);
         if (!rest) return true;
       }
-      park(&zorDeferral(id), index, rest);
+      auto& flow = zorDeferral();
+      // The parked text belongs to this attribute, so the first turn begins with it.
+      flow.attrIdIs(id);
+      park(&flow, index, rest);
       return false;
     }
     if (out_->freeSpace() >= queueHeadroom + removalEstimate) {
@@ -165,7 +168,7 @@ bool Adapter::zorWriteElement(AttributeId id, unsigned int index, String8 const&
       return true;
     }
   }
-  zorDeferral(id).dirtyIs(id, true);
+  zorDeferral().dirtyIs(id, true);
   return false;
 }
 
@@ -177,7 +180,7 @@ AttributeId Adapter::handleAttrFlowOut(AttributeId resumeAt) {
   flow->blockedIs(false);
   // No record goes under an id before the peer has heard of it.
   if (!isKnownToPeer()) {
-    if (!zorTryToWrite(0, [this] { demuxer_->announce(*this); })) return resumeAt;
+    if (!zorTryToWrite([this] { demuxer_->announce(*this); })) return resumeAt;
     resumeAt = 0;
   }
   while (!flow->pendingAbort().empty()) {

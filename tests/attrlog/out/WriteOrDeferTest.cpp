@@ -31,7 +31,10 @@ TEST_F(WriteOrDefer, TheLastSufficientByteDecides) {
   EXPECT_THAT(written(), ElementsAre(boolUpdate(fan, 0x104, true)));
   EXPECT_FALSE(has(fan, Flag::streaming));
   EXPECT_FALSE(link.idle());
-  EXPECT_EQ(adapter(fan)->flowOut()->attrId(), 0x105);
+  // A new flow-out owes only what was deferred, and its first turn starts at the first id.
+  EXPECT_TRUE(adapter(fan)->flowOut()->isDirty(0x105));
+  EXPECT_FALSE(adapter(fan)->flowOut()->isDirty(0x104));
+  EXPECT_EQ(adapter(fan)->flowOut()->attrId(), 0);
 
   EXPECT_THAT(sent(), ElementsAre(boolUpdate(fan, 0x105, true)));
   EXPECT_TRUE(has(fan, Flag::streaming));
@@ -47,7 +50,8 @@ TEST_F(WriteOrDefer, AnEntityThatOwesSomethingDefersTheRestAndLosesNothingBelowI
   fan->managedIs(true);
 
   EXPECT_THAT(written(), ElementsAre(boolUpdate(fan, 0x104, true)));
-  EXPECT_THAT(sent(), ElementsAre(update(slot, 0x10c, u32(2)), update(slot, 0x108, f64(1))));
+  // What an entity owes goes out in the order of the ids, whatever the order of the changes.
+  EXPECT_THAT(sent(), ElementsAre(update(slot, 0x108, f64(1)), update(slot, 0x10c, u32(2))));
 }
 
 TEST_F(WriteOrDefer, AStalledLinkKeepsOneFlowOutForEachEntityAndSendsTheLastValues) {
