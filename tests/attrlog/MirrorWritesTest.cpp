@@ -198,6 +198,37 @@ TEST_F(MirrorWrites, AreNotAskedForAgainAboutAReferentThatThePeerStillHas) {
   }
 }
 
+// A report about a reference that the owner wrote, even one that names a referent which the
+// mirror announced, cannot come from an owner that lost the referent: it closes the link, and the
+// mirror announces nothing again.
+TEST_F(MirrorWrites, AreNotAskedForAboutAReferenceThatThePeerWrote) {
+  auto const made = Zor::make<Inventory::Gpo>("made by the mirror");
+  slot(slotsCopy, 2)->powerOkIs(made);
+  converge();
+  auto const line = slot(slots, 2)->powerOk();
+  ASSERT_EQ(line->name(), "made by the mirror");
+  slot(slots, 1)->powerOkIs(line); // the owner writes this reference
+  converge();
+  ASSERT_EQ(slot(slotsCopy, 1)->powerOk(), made);
+
+  auto const report = Record{idOn(links->owner, slot(slots, 1)), 0x8e,
+                             u32(0x107) + eid(idOn(links->mirror, made))};
+  bool closed = false;
+  try {
+    links->mirror.receive(report.bytes());
+  } catch (Zor::AttrLogEntityException const&) {
+    closed = true;
+  }
+  EXPECT_TRUE(closed);
+  if (closed) return;
+  auto const sent = drain(links->mirror);
+  EXPECT_THAT(decode(sent), testing::IsEmpty());
+  links->owner.receive(sent);
+  converge();
+  EXPECT_EQ(slot(slots, 1)->powerOk(), line);
+  EXPECT_EQ(slot(slots, 2)->powerOk(), line);
+}
+
 // Each end has begun to send the whole of a long collection again before it hears that the other
 // has begun the same. Neither waits for the other's end marker to finish its own walk.
 TEST_F(MirrorWrites, TwoWalksOfOneCollectionAtOnceBothFinish) {
