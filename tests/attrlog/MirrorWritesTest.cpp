@@ -131,6 +131,18 @@ TEST_F(MirrorWrites, TakeBackTheOwnersIdForAnAdapterThatTheHostPutsBack) {
   EXPECT_TRUE(original->fan(ps::FanId(42)));
 }
 
+// What the mirror's host changes on its copy while the adapter is off reaches the owner once the
+// adapter is back, as it does for an owner that puts its adapter back.
+TEST_F(MirrorWrites, MadeWhileTheHostHadTheAdapterOffReachTheOwnerWhenItIsBack) {
+  auto const& out = links->mirror.demuxer().out();
+  auto const copy = fru(slotsCopy, 1);
+  copy->zorNboAttrLogSaDel(out);
+  copy->capacityIs(Units::Watts(4321));
+  copy->zorNboAttrLogSaIs(links->mirror.demuxer().adapterFlags(), 1, out, nullptr);
+  converge();
+  EXPECT_EQ(fru(slots, 1)->capacity(), Units::Watts(4321));
+}
+
 // The walk that sweeps the elements which the owner has removed goes on in a queue out of index
 // order, after a handler has removed some of them itself.
 TEST_F(MirrorWrites, OfAHandlerDuringASweepLeaveNothingBehind) {
