@@ -250,6 +250,40 @@ TEST_F(Mirror, HearsOfAnEntityWhoseAdapterItsHostTookOffAndPutBack) {
   }
 }
 
+// The host leaves the adapter off while the links settle and the owner changes things, and only
+// then puts it back: the copy catches up, and a referent's copy is still shared by its holders.
+TEST_F(Mirror, CatchesUpWithAnEntityWhoseAdapterWasOffWhileItChanged) {
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Ptr<ps::SlotDir> const&)> pick;
+  };
+  Case const cases[] = {
+      {"a supply", [](auto const& dir) -> Ptr<Zor::Entity> { return fru(dir, 1); }},
+      {"a fan", [](auto const& dir) -> Ptr<Zor::Entity> { return fan(dir, 3); }},
+      {"a shared referent", [](auto const& dir) -> Ptr<Zor::Entity> {
+         return slot(dir, 1)->powerOk();
+       }},
+  };
+  auto const& out = links->owner.demuxer().out();
+  int round = 0;
+  for (auto const& test : cases) {
+    SCOPED_TRACE(test.what);
+    converge();
+    auto const entity = test.pick(slots);
+    entity->zorNboAttrLogSaDel(out);
+    converge();
+    ++round;
+    fru(slots, 1)->serialNumIs(Zor::format("SN%d", round));
+    fan(slots, 3)->managedIs(round % 2 == 0);
+    slot(slots, 2)->powerOkIs(slot(slots, 1)->powerOk());
+    entity->zorNboAttrLogSaIs(links->owner.demuxer().adapterFlags(), 1, out, nullptr);
+    converge();
+    EXPECT_EQ(fru(slotsCopy, 1)->serialNum(), Zor::format("SN%d", round));
+    EXPECT_EQ(fan(slotsCopy, 3)->managed(), round % 2 == 0);
+    EXPECT_EQ(slot(slotsCopy, 1)->powerOk(), slot(slotsCopy, 2)->powerOk());
+  }
+}
+
 TEST_F(Mirror, OnAnotherLinkHearsOfAnEntityWhoseAdapterIsMovedThere) {
   converge();
   Connection beside;

@@ -110,6 +110,39 @@ TEST_F(MirrorWrites, ThatTheOwnerUnmountsLeaveTheLinkAndKeepTheirIdentityWhenMou
   EXPECT_THAT(listener.take(), testing::Contains("managed"));
 }
 
+// The same for a referent that the mirror made: the owner's remount names it, and the mirror's
+// slots hold the very entity that its host made.
+TEST_F(MirrorWrites, ThatTheMirrorMadeKeepTheirIdentityAsReferentsWhenMountedAgain) {
+  auto const line = Zor::make<Inventory::Gpo>("made by the mirror");
+  slot(slotsCopy, 1)->powerOkIs(line);
+  slot(slotsCopy, 2)->powerOkIs(line);
+  converge();
+  links->owner.unmount(slots);
+  converge();
+  links->owner.mount(slots);
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 1)->powerOk(), line);
+  EXPECT_EQ(slot(slotsCopy, 2)->powerOk(), line);
+}
+
+// After the mirror unmounts a root, a reference from another root reaches a child that the owner
+// later adds under an entity of that root which the mirror made.
+TEST_F(MirrorWrites, ThatTheMirrorMadeInARootItUnmountedCanHoldAReferentLater) {
+  auto const more = populatedSlotDir(1, "more");
+  auto const moreCopy = ps::slotDirFactory("more");
+  links->mount(more, moreCopy);
+  slotsCopy->powerSupplySlotIs(SlotId(9));
+  converge();
+  links->mirror.unmount(slotsCopy);
+  links->settle();
+
+  slot(slots, 9)->deviceBaseIs("late", Hardware::SmbusDeviceId(3));
+  links->settle();
+  fru(more, 1)->deviceBaseIs(slot(slots, 9)->deviceBase());
+  EXPECT_NO_THROW(links->settle());
+  EXPECT_EQ(difference(dump(more, fixed), dump(moreCopy, fixedCopy)), "");
+}
+
 // An entity that the owner announced keeps its id when the mirror's host puts its adapter back,
 // and neither end replaces it.
 TEST_F(MirrorWrites, TakeBackTheOwnersIdForAnAdapterThatTheHostPutsBack) {
