@@ -238,6 +238,71 @@ TEST(Lifetime, AChangeMayDropItsOwnerThroughAChildOrAReferent) {
               ElementsAre("fru", "zero", "fru"));
 }
 
+// The other setters that replace a child or a referent: the old one, whose only holder is the
+// owner, lets go of the owner on the first thing that it hears, and the change goes on safely.
+TEST(Lifetime, AnySetterMayDropItsOwnerThroughWhatItReplaces) {
+  struct Case {
+    char const* what;
+    std::function<std::pair<Ptr<Zor::Entity>, Ptr<Zor::Entity>>()> make; // the owner, the old one
+    std::function<void(Zor::Entity&)> change;
+  };
+  auto const slotWith = [](auto setUp) {
+    auto slot = make<ps::Slot>(SlotId(1));
+    Ptr<Zor::Entity> old = setUp(*slot);
+    return std::pair<Ptr<Zor::Entity>, Ptr<Zor::Entity>>(slot, old);
+  };
+  auto const asSlot = [](auto change) {
+    return [change](Zor::Entity& e) { change(static_cast<ps::Slot&>(e)); };
+  };
+  Case const cases[] = {
+      {"deviceBaseIs",
+       [&] { return slotWith([](ps::Slot& s) { return s.deviceBaseIs("dev", Hardware::SmbusDeviceId(1)); }); },
+       asSlot([](ps::Slot& s) { s.deviceBaseIs("dev", Hardware::SmbusDeviceId(2)); })},
+      {"alternateDeviceBaseIs",
+       [&] { return slotWith([](ps::Slot& s) { return s.alternateDeviceBaseIs("alt", Hardware::SmbusDeviceId(1)); }); },
+       asSlot([](ps::Slot& s) { s.alternateDeviceBaseIs("other", Hardware::SmbusDeviceId(2)); })},
+      {"presentInterruptIs",
+       [&] { return slotWith([](ps::Slot& s) {
+               s.presentInterruptIs(make<Inventory::IntCtrl>("old"));
+               return s.presentInterrupt();
+             }); },
+       asSlot([](ps::Slot& s) { s.presentInterruptIs(nullptr); })},
+      {"fanIs then physicalPropertiesIs",
+       [] {
+         auto fan = make<ps::Fan>(FanId(1));
+         Ptr<Zor::Entity> old = fan->physicalPropertiesIs(
+             "props", 9000, 100, 2, Environment::Cooling::airflowFrontToBack);
+         return std::pair<Ptr<Zor::Entity>, Ptr<Zor::Entity>>(fan, old);
+       },
+       [](Zor::Entity& e) {
+         static_cast<ps::Fan&>(e).physicalPropertiesIs("props", 9001, 100, 2,
+                                                       Environment::Cooling::airflowFrontToBack);
+       }},
+      {"fru deviceBaseIs",
+       [] {
+         auto fru = make<PowerSupplyFru>(SlotId(1));
+         auto slot = make<ps::Slot>(SlotId(1));
+         fru->deviceBaseIs(slot->newDeviceBase("dev", Hardware::SmbusDeviceId(1)));
+         Ptr<Zor::Entity> old = fru->deviceBase();
+         return std::pair<Ptr<Zor::Entity>, Ptr<Zor::Entity>>(fru, old);
+       },
+       [](Zor::Entity& e) { static_cast<PowerSupplyFru&>(e).deviceBaseIs(nullptr); }},
+  };
+  for (auto const& test : cases) {
+    SCOPED_TRACE(test.what);
+    auto [owner, old] = test.make();
+    auto const onOld = watch(old);
+    old = nullptr;
+    bool dropped = false;
+    onOld->then = [&](auto const&) {
+      if (!dropped) dropped = true, owner = nullptr;
+    };
+    Zor::Entity& target = *owner;
+    test.change(target);
+    EXPECT_TRUE(dropped) << onOld->heard().size();
+  }
+}
+
 TEST(Lifetime, AChildThatNobodyStoredLosesItsParentWithIt) {
   auto slot = make<ps::Slot>(SlotId(1));
   auto fru = supplyWithFans(1);
