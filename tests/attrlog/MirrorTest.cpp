@@ -187,6 +187,32 @@ TEST_F(Mirror, ThatIsChangedClosesItsLinkAndIsPutRightByTheNext) {
   converge();
 }
 
+// The same for a change that a reactor of the mirror's host makes while a record from the owner is
+// being applied: its own attribute, another of the same entity, and a new member.
+TEST_F(Mirror, ThatIsChangedByAReactorDuringARecordClosesItsLink) {
+  struct Case {
+    char const* what;
+    std::function<void()> react;
+  };
+  Case const cases[] = {
+      {"the same attribute", [&] { fan(slotsCopy, 1)->managedIs(true); }},
+      {"another attribute", [&] { fan(slotsCopy, 1)->offOnPowerLossIs(true); }},
+      {"a new member", [&] { fru(slotsCopy, 1)->fanIs(ps::FanId(77)); }},
+  };
+  for (auto const& test : cases) {
+    SCOPED_TRACE(test.what);
+    reconnect();
+    converge();
+    fan(slots, 1)->managedIs(true);
+    fan(slots, 1)->offOnPowerLossIs(false);
+    converge();
+    listener.watchTree(slotsCopy);
+    listener.once("managed", test.react);
+    fan(slots, 1)->managedIs(false);
+    EXPECT_THROW(links->settle(), Zor::ReadOnlyException);
+  }
+}
+
 /// Every entity that a root holds, itself included.
 std::vector<Ptr<Zor::Entity>> tree(Ptr<Zor::Entity> const& root) {
   std::vector<Ptr<Zor::Entity>> found{root};
