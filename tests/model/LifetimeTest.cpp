@@ -290,7 +290,9 @@ TEST(Lifetime, AnySetterMayDropItsOwnerThroughWhatItReplaces) {
   };
   for (auto const& test : cases) {
     SCOPED_TRACE(test.what);
-    auto [owner, old] = test.make();
+    auto made = test.make();
+    Ptr<Zor::Entity> owner = std::move(made.first);
+    Ptr<Zor::Entity> old = std::move(made.second);
     auto const onOld = watch(old);
     old = nullptr;
     bool dropped = false;
