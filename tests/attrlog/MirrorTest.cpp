@@ -338,6 +338,19 @@ TEST_F(Mirror, OfOneOwnerRefusesTheRootOfAnother) {
   converge();
 }
 
+// The root still mirrors the first owner while its host has the adapter off that link, since it
+// takes back the owner's id when the adapter is back.
+TEST_F(Mirror, OfOneOwnerRefusesTheRootOfAnotherWhileItsAdapterIsOff) {
+  converge();
+  auto const& out = links->mirror.demuxer().out();
+  slotsCopy->zorNboAttrLogSaDel(out);
+  Connection second;
+  second.owner.mount(populatedSlotDir(1));
+  second.mirror.mount(slotsCopy);
+  EXPECT_THROW(second.settle(), Zor::NameInUseException);
+  EXPECT_EQ(difference(dump(slots), dump(slotsCopy)), "") << "nothing of it was applied";
+}
+
 TEST_F(Mirror, ThatUnmountsARootIsToldThatOnlyANewPairOfLinksBringsItBack) {
   converge();
   links->mirror.unmount(slotsCopy);
