@@ -143,6 +143,27 @@ TEST_F(MirrorWrites, ThatTheMirrorMadeInARootItUnmountedCanHoldAReferentLater) {
   EXPECT_EQ(difference(dump(more, fixed), dump(moreCopy, fixedCopy)), "");
 }
 
+// A child that the mirror made under a root that the owner unmounts stays on the link while another
+// root refers to it; the owner's remount of the first root finds it there.
+TEST_F(MirrorWrites, ThatTheMirrorMadeAndAnotherRootRefersToSurviveARemount) {
+  auto const more = populatedSlotDir(1, "more");
+  auto const moreCopy = ps::slotDirFactory("more");
+  links->mount(more, moreCopy);
+  converge();
+  auto const made = slotsCopy->powerSupplySlotIs(SlotId(9));
+  auto const device = made->deviceBaseIs("made", Hardware::SmbusDeviceId(4));
+  fru(moreCopy, 1)->deviceBaseIs(device);
+  converge();
+  links->owner.unmount(slots);
+  EXPECT_NO_THROW(links->settle());
+  links->owner.mount(slots);
+  EXPECT_NO_THROW(converge());
+  EXPECT_EQ(slot(slotsCopy, 9), made);
+  EXPECT_EQ(slot(slotsCopy, 9)->deviceBase(), device);
+  EXPECT_EQ(fru(moreCopy, 1)->deviceBase(), device);
+  EXPECT_EQ(fru(more, 1)->deviceBase(), slot(slots, 9)->deviceBase());
+}
+
 // An entity that the owner announced keeps its id when the mirror's host puts its adapter back,
 // and neither end replaces it.
 TEST_F(MirrorWrites, TakeBackTheOwnersIdForAnAdapterThatTheHostPutsBack) {
