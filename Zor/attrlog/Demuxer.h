@@ -42,9 +42,10 @@ public:
   StreamAdapter* reactor(EntityId const& id) const { return adapters_[id]; }
   /// The entity that the peer means by an id, or null.
   Entity* referent(EntityId const& id) const;
-  /// Enters an adapter under a new id, which the peer has yet to be told. Where this end writes,
-  /// the adapter gets a flow-out that owes everything, and announces the entity in its first turn
-  /// unless that has been done by then.
+  /// Enters an adapter under a new id, which the peer has yet to be told, or under the peer's own
+  /// if the peer announced the entity and has not released it. Where this end writes, the adapter
+  /// gets a flow-out that owes everything, and announces the entity in its first turn unless that
+  /// has been done by then.
   void reactorIs(StreamAdapter& adapter);
   /// Tells the peer of an adapter's entity, if it does not know it: a root of this owner by its
   /// mount, another entity through its parent where an ancestor is on the link, else by itself.
@@ -87,6 +88,8 @@ public:
   std::size_t flowOutCount() const { return schedule_.size(); }
   /// Asks the peer to write a reference again, because this end does not know the referent.
   void reportUnknownReferent(EntityId const& holder, AttributeId id, EntityId const& referent);
+  /// Where both ends write: the referent that the peer wrote into a reference, while it is there.
+  void referenceFromPeerIs(EntityId const& holder, AttributeId id, Entity const* referent);
 
   // What is on its way in
 
@@ -198,7 +201,8 @@ private:
   std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
   std::vector<std::pair<EntityId, Release>> releases_;
   UnknownReferents toReport_;
-  UnknownReferents reported_;                   // by the peer
+  UnknownReferents reported_; // by the peer
+  std::map<std::pair<EntityId, AttributeId>, Entity const*> peersReferences_;
   std::unordered_set<Entity const*> displaced_; // only compared, never followed
 };
 

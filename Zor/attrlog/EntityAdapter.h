@@ -94,6 +94,9 @@ public:
   /// Runs a write that names other entities. False if one of them cannot be named yet: the flow-out
   /// is then blocked, and the caller marks what is owed.
   bool zorTryToWrite(std::function<void()> const& write);
+  /// Notes the referent that the peer has written into a reference, or null once the reference
+  /// changes otherwise. The peer cannot have lost a referent that it wrote there itself.
+  void zorReferenceFromPeerIs(AttributeId id, Entity const* referent);
 
   /// Writes a whole text, in as many pieces as it takes.
   void zorWriteText(AttributeId id, String8 const& text);

@@ -60,6 +60,7 @@ private:
       auto const old = A::field(owner_);
       keepIdentity(referent, old);
       A::set(owner_, referent);
+      if (A::field(owner_) == referent) adapter_.zorReferenceFromPeerIs(A::id, referent.get());
     } else if (auto* demuxer = adapter_.streamDemuxer()) {
       demuxer->reportUnknownReferent(adapter_.entityId(), A::id, unknown);
     }

@@ -76,7 +76,8 @@ public:
                                                       PtrInterface* msgChannelEntry);
   /// Takes the entity's adapter off that output's link, and returns it. If this end announced the
   /// entity, the peer is told to release it, and every reference to it is written again. What the
-  /// peer sends for the entity until the adapter is back is lost.
+  /// peer sends for the entity until the adapter is back is lost. Where this end writes, what
+  /// changes here meanwhile goes out once the adapter is back.
   virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSaDel(Ptr<NboAttrLog::Out const> const& out);
 
   /// The id by which the peer on that output knows this entity. If it does not and `announce` is

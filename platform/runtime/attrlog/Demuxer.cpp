@@ -39,26 +39,25 @@ ReactorFlags Demuxer::adapterFlags() const {
 // Bit 0 makes the id odd, and bit 1 keeps the two ends of a link apart.
 void Demuxer::reactorIs(StreamAdapter& adapter) {
   // What the peer announced is the peer's to name, for as long as it has not released it.
-  if (!lent_.empty()) {
-    auto const lent = std::ranges::find_if(lent_, [&](auto const& entry) {
-      return entry.second.entity.get() == adapter.zorNotifierEntity();
-    });
-    if (lent != lent_.end()) {
-      auto const [id, known] = *lent;
-      lent_.erase(lent);
-      bind(adapter, id);
-      adapter.announcedUnder_ = known.under;
-      return;
-    }
+  auto const lent = std::ranges::find_if(lent_, [&](auto const& entry) {
+    return entry.second.entity.get() == adapter.zorNotifierEntity();
+  });
+  if (lent != lent_.end()) {
+    auto const [id, known] = *lent;
+    lent_.erase(lent);
+    bind(adapter, id);
+    adapter.announcedUnder_ = known.under;
+  } else {
+    EntityId id;
+    do {
+      id = EntityId::of(++globalNboAttrLogDemuxerManager().lastSerial_ << 2 | isMirror_ << 1 | 1);
+    } while (reactor(id));
+    enter(adapter, id);
   }
-  EntityId id;
-  do {
-    id = EntityId::of(++globalNboAttrLogDemuxerManager().lastSerial_ << 2 | isMirror_ << 1 | 1);
-  } while (reactor(id));
-  enter(adapter, id);
   // Until the peer has been told of the entity, what changes is owed instead of written, and the
   // flow-out's turn announces it first. Most callers announce it at once; a host that puts an
-  // adapter back on a link, or moves it to another, does not.
+  // adapter back on a link, or moves it to another, does not. Either way the entity may have
+  // changed while it was off the link, so it owes everything.
   if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
 }
 
@@ -97,6 +96,7 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
   if (adapter->announcer_ == Announcer::thisEnd && isOpen()) releases_.emplace_back(id, why);
   eraseHolder(toReport_, id);
   eraseHolder(reported_, id);
+  eraseHolder(peersReferences_, id);
   dropFlowOut(*adapter);
   adapters_.remove(id);
 

@@ -177,6 +177,12 @@ void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
     throw AttrLogEntityException(format(
         "the peer asks about entity id %llu, which it cannot have lost", 0ull + referent.value()));
   }
+  auto const written = peersReferences_.find({holder.id_, id});
+  if (written != peersReferences_.end() && written->second == this->referent(referent)) {
+    throw AttrLogEntityException(
+        format("the peer asks about entity id %llu, which it wrote into that reference itself",
+               0ull + referent.value()));
+  }
   reported_[{holder.id_, id}] = referent;
 }
 

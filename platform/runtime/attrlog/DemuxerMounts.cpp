@@ -58,11 +58,17 @@ void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) co
   if (!id.isOdd()) return;
   for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
     if (other == this || !other->isMirror_) continue;
+    // While its host has taken the adapter off, the entity is still the other owner's: it takes
+    // that owner's id back when the adapter returns.
     auto const adapter = root.zorNboAttrLogSa(other->out_);
-    if (adapter && adapter->announcer() == StreamAdapter::Announcer::peer &&
-        adapter->entityId().isOdd() && adapter->entityId() != id) {
+    bool const mirrors = adapter ? adapter->announcer() == StreamAdapter::Announcer::peer &&
+                                       adapter->entityId().isOdd() && adapter->entityId() != id
+                                 : std::ranges::any_of(other->lent_, [&](auto const& lent) {
+                                     return lent.second.entity.get() == &root &&
+                                            lent.first.isOdd() && lent.first != id;
+                                   });
+    if (mirrors)
       throw NameInUseException(root.fullName() + " mirrors another link's owner already");
-    }
   }
 }
 

@@ -34,6 +34,14 @@ void Demuxer::reportUnknownReferent(EntityId const& holder, AttributeId id,
   toReport_[{holder, id}] = referent;
 }
 
+void Demuxer::referenceFromPeerIs(EntityId const& holder, AttributeId id, Entity const* referent) {
+  if (!referent) {
+    peersReferences_.erase({holder, id});
+  } else if (bothEndsWrite_) {
+    peersReferences_[{holder, id}] = referent;
+  }
+}
+
 bool Demuxer::owesOutput() const {
   return !schedule_.empty() || !releases_.empty() || !toReport_.empty() || !reported_.empty() ||
          !displaced_.empty();
