@@ -286,9 +286,8 @@ TEST_F(Mirror, CatchesUpWithAnEntityWhoseAdapterWasOffWhileItChanged) {
   Case const cases[] = {
       {"a supply", [](auto const& dir) -> Ptr<Zor::Entity> { return fru(dir, 1); }},
       {"a fan", [](auto const& dir) -> Ptr<Zor::Entity> { return fan(dir, 3); }},
-      {"a shared referent", [](auto const& dir) -> Ptr<Zor::Entity> {
-         return slot(dir, 1)->powerOk();
-       }},
+      {"a shared referent",
+       [](auto const& dir) -> Ptr<Zor::Entity> { return slot(dir, 1)->powerOk(); }},
   };
   auto const& out = links->owner.demuxer().out();
   int round = 0;

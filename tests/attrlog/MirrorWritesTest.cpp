@@ -277,8 +277,8 @@ TEST_F(MirrorWrites, AreNotAskedForAboutAReferenceThatThePeerWrote) {
   converge();
   ASSERT_EQ(slot(slotsCopy, 1)->powerOk(), made);
 
-  auto const report = Record{idOn(links->owner, slot(slots, 1)), 0x8e,
-                             u32(0x107) + eid(idOn(links->mirror, made))};
+  auto const report =
+      Record{idOn(links->owner, slot(slots, 1)), 0x8e, u32(0x107) + eid(idOn(links->mirror, made))};
   bool closed = false;
   try {
     links->mirror.receive(report.bytes());

@@ -256,22 +256,31 @@ TEST(Lifetime, AnySetterMayDropItsOwnerThroughWhatItReplaces) {
   };
   Case const cases[] = {
       {"deviceBaseIs",
-       [&] { return slotWith([](ps::Slot& s) { return s.deviceBaseIs("dev", Hardware::SmbusDeviceId(1)); }); },
+       [&] {
+         return slotWith(
+             [](ps::Slot& s) { return s.deviceBaseIs("dev", Hardware::SmbusDeviceId(1)); });
+       },
        asSlot([](ps::Slot& s) { s.deviceBaseIs("dev", Hardware::SmbusDeviceId(2)); })},
       {"alternateDeviceBaseIs",
-       [&] { return slotWith([](ps::Slot& s) { return s.alternateDeviceBaseIs("alt", Hardware::SmbusDeviceId(1)); }); },
+       [&] {
+         return slotWith([](ps::Slot& s) {
+           return s.alternateDeviceBaseIs("alt", Hardware::SmbusDeviceId(1));
+         });
+       },
        asSlot([](ps::Slot& s) { s.alternateDeviceBaseIs("other", Hardware::SmbusDeviceId(2)); })},
       {"presentInterruptIs",
-       [&] { return slotWith([](ps::Slot& s) {
-               s.presentInterruptIs(make<Inventory::IntCtrl>("old"));
-               return s.presentInterrupt();
-             }); },
+       [&] {
+         return slotWith([](ps::Slot& s) {
+           s.presentInterruptIs(make<Inventory::IntCtrl>("old"));
+           return s.presentInterrupt();
+         });
+       },
        asSlot([](ps::Slot& s) { s.presentInterruptIs(nullptr); })},
       {"fanIs then physicalPropertiesIs",
        [] {
          auto fan = make<ps::Fan>(FanId(1));
-         Ptr<Zor::Entity> old = fan->physicalPropertiesIs(
-             "props", 9000, 100, 2, Environment::Cooling::airflowFrontToBack);
+         Ptr<Zor::Entity> old = fan->physicalPropertiesIs("props", 9000, 100, 2,
+                                                          Environment::Cooling::airflowFrontToBack);
          return std::pair<Ptr<Zor::Entity>, Ptr<Zor::Entity>>(fan, old);
        },
        [](Zor::Entity& e) {
