@@ -124,8 +124,7 @@ void dismantle(T& owner) noexcept {
 /// dismantling must not keep a link to its parent.
 template <class T>
 void abandonChildren(T& owner) noexcept {
-  // An entity on the stack never gives up its first reference, and has not been dismantled.
-  if (owner.references() > 0) dismantle(owner);
+  owner.zorTearDown();
   T::Attr::All::forEach([&]<class A>(A) {
     forEachChild<A>(owner, [](auto const& child) { child->parentIs(nullptr); });
   });

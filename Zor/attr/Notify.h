@@ -15,21 +15,28 @@ inline void tell(auto& reactor, AttributeId id, auto const& handler) {
   }
 }
 
-/// Out of line, so that a change with a single reactor does not pay for the snapshot's frame.
+/// Out of line, so that a change with a single reactor does not pay for the snapshot's frame or the
+/// counts. A handler may let go of the last reference to the entity, or to the parent that holds
+/// it: both stay until the last reactor has heard, so that none hears of an entity that has gone.
+/// A single reactor needs neither, since nobody is left to hear.
 template <class Reactor>
-[[gnu::noinline]] void tellEach(ListRaw<Reactor> const& reactors, AttributeId id, auto handler) {
+[[gnu::noinline]] void tellEach(Entity const* owner, ListRaw<Reactor> const& reactors,
+                                AttributeId id, auto handler) {
+  Ptr<Entity const> const parent = owner ? owner->zorParent() : nullptr;
+  Ptr<Entity const> const alive = owner;
   for (SnapshotIterator reactor(&reactors); reactor; ++reactor) tell(*reactor, id, handler);
 }
 
 /// The notification walk. It calls the reactors that were on the list when it began, and does not
-/// touch the list once the first has run.
+/// touch the list once the first has run. `owner`, if given, is the entity whose change it tells.
 template <class Reactor>
-[[gnu::always_inline]] inline void notifyReactors(ListRaw<Reactor> const& reactors, AttributeId id,
+[[gnu::always_inline]] inline void notifyReactors(Entity const* owner,
+                                                  ListRaw<Reactor> const& reactors, AttributeId id,
                                                   auto const& handler) {
   if (reactors.count() == 1) [[likely]] {
     tell(*Ptr<Reactor>(reactors.head()), id, handler);
   } else if (reactors.count() > 1) {
-    tellEach(reactors, id, handler);
+    tellEach(owner, reactors, id, handler);
   }
 }
 
@@ -38,7 +45,7 @@ template <class A>
 void notify(typename A::Owner const& owner, auto const... key) {
   using Owner = typename A::Owner;
   static_assert(Owner::Attr::All::template contains<A>, "the row is missing from Attr::All");
-  notifyReactors(owner.zorReactors(), A::id, [=](Entity::NotifieeConst& reactor) {
+  notifyReactors(&owner, owner.zorReactors(), A::id, [=](Entity::NotifieeConst& reactor) {
     if (reactor.zorHandlesDepth(Owner::zorDepth)) [[likely]] {
       A::on(static_cast<typename Owner::NotifieeConst&>(reactor), key...);
     }

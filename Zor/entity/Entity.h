@@ -96,6 +96,13 @@ public:
   void zorCountModification() { ++modificationCount_; }
   void zorCountRead() const { readCount_.increment(); }
   ListRaw<NotifieeConst> const& zorReactors() const { return reactors_; }
+  /// The parent, uncounted.
+  Entity const* zorParent() const { return parent_; }
+  /// What the destructor of a type with children runs first. An entity that was never counted
+  /// (on the stack, or a member of something else) has not been dismantled: it is now, all of it
+  /// while it is still whole, and then it lets go of its reactors, so that none hears of it as a
+  /// base that it is by then. Later calls from the bases' destructors do nothing.
+  void zorTearDown() noexcept;
 
   /// The steps of a path from here to a child; empty if this entity does not hold it.
   virtual String8 zorPathTo(Entity const&) const { return {}; }

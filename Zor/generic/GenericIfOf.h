@@ -43,7 +43,12 @@ public:
   Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
                              Ptr<GenericIf> const& value) override {
     checkMayModify(op);
-    existing();
+    auto& entity = existing();
+    if (!op.modifies()) return dispatch(Attrs{}, op, index, value);
+    // A change runs handlers, which may let go of this interface or of its entity; the operation
+    // uses both until it returns.
+    Ptr<GenericIf> const alive = this;
+    Ptr<T> const held = &entity;
     return dispatch(Attrs{}, op, index, value);
   }
 

@@ -177,11 +177,131 @@ TEST(Lifetime, AHandlerMayDropTheLastReferenceDuringAChange) {
   fru->fanDelAll();
   EXPECT_THAT(later->heard(), ElementsAre("fan 2", "fan 1", "zero"));
 
+  // The new member is told of before its owner goes, and taken out with it after.
   fru = supplyWithFans(0);
   dropping->notifierIs(fru);
   later->notifierIs(fru);
   EXPECT_EQ(fru->fanIs(FanId(1))->parent(), nullptr);
-  EXPECT_THAT(later->heard(), ElementsAre("zero", "fan 1", "fan 1"));
+  EXPECT_THAT(later->heard(), ElementsAre("fan 1", "zero", "fan 1"));
+}
+
+/// Runs a change of `watched` while the first of its two reactors lets go of `dropped`, the last
+/// reference to it or to what holds it, on hearing anything. Returns what the second heard, which
+/// must have a notifier whenever it hears.
+template <class T>
+Events heardAfterADrop(Ptr<T> watched, Ptr<Zor::Entity> dropped, std::function<void(T&)> change) {
+  auto const first = watch(watched);
+  auto const second = watch(watched);
+  T& target = *watched;
+  watched = nullptr;
+  first->then = [&](auto const&) { dropped = nullptr; };
+  std::size_t unannounced = 0;
+  second->then = [&](auto const&) { unannounced += !second->notifier(); };
+  change(target);
+  EXPECT_EQ(dropped, nullptr) << "the first reactor heard nothing";
+  EXPECT_EQ(unannounced, 0u) << "a handler saw no notifier";
+  return second->heard();
+}
+
+// Each kind of mutator, and one that changes a child whose reactor lets go of the parent: the
+// later reactor hears the change first, and the end after it.
+TEST(Lifetime, EveryReactorHearsAChangeBeforeItsEntityGoes) {
+  using ps::Slot;
+  using ps::SlotDir;
+  struct Case {
+    char const* change;
+    std::function<Events()> run;
+  };
+  auto const on = []<class T>(Ptr<T> entity, std::function<void(T&)> change) {
+    // Each run is the entity's only holder.
+    return [entity, change]() mutable {
+      Ptr<T> watched = std::move(entity);
+      Ptr<Zor::Entity> dropped = watched;
+      return heardAfterADrop<T>(std::move(watched), std::move(dropped), change);
+    };
+  };
+  auto const slotDir = [] {
+    auto dir = ps::slotDirFactory("psu");
+    dir->supportedPowerSuppliesEnq("a");
+    dir->supportedPowerSuppliesEnq("b");
+    return dir;
+  };
+  auto const fruWithAll = [] {
+    auto fru = supplyWithFans(1);
+    fru->deviationIs("d", true);
+    return fru;
+  };
+  Case const cases[] = {
+      {"managed", on(make<ps::Fan>(FanId(1)), std::function([](ps::Fan& f) { f.managedIs(true); }))},
+      {"minPower", on(make<Slot>(SlotId(1)),
+                      std::function([](Slot& s) { s.minPowerIs(Units::Watts(450)); }))},
+      {"kvn", on(fruWithAll(), std::function([](PowerSupplyFru& f) { f.kvnIs("kvn"); }))},
+      {"overheatThreshold",
+       on(make<ps::TempSensor>(Hardware::SensorId(1)), std::function([](ps::TempSensor& t) {
+            t.overheatThresholdIs(Units::Celsius(90));
+          }))},
+      {"deviation e", on(fruWithAll(), std::function([](PowerSupplyFru& f) {
+                           f.deviationIs("e", true);
+                         }))},
+      {"deviation d",
+       on(fruWithAll(), std::function([](PowerSupplyFru& f) { f.deviationDel("d"); }))},
+      {"fan 2", on(fruWithAll(), std::function([](PowerSupplyFru& f) { f.fanIs(FanId(2)); }))},
+      {"tempSensor 3", on(fruWithAll(), std::function([](PowerSupplyFru& f) {
+                            f.tempSensorIs(Hardware::SensorId(3));
+                          }))},
+      {"outputVoltageSensor v", on(fruWithAll(), std::function([](PowerSupplyFru& f) {
+                                     f.outputVoltageSensorIs("v", "d");
+                                   }))},
+      {"fan 1", on(fruWithAll(), std::function([](PowerSupplyFru& f) { f.fanDel(FanId(1)); }))},
+      {"fan 1", on(fruWithAll(), std::function([](PowerSupplyFru& f) { f.fanNotify(FanId(1)); }))},
+      {"powerSupplySlot 2", on(slotDir(), std::function([](SlotDir& d) {
+                                 d.powerSupplySlotIs(SlotId(2));
+                               }))},
+      {"powerSupplyFixed 2", on(ps::fixedDirFactory("fixed"), std::function([](ps::FixedDir& d) {
+                                  d.powerSupplyFixedIs(SlotId(2));
+                                }))},
+      {"fru", on(make<Slot>(SlotId(1)), std::function([](Slot& s) { s.fruIs(SlotId(1)); }))},
+      {"present", on(make<Slot>(SlotId(1)), std::function([](Slot& s) {
+                       s.presentIs(make<Inventory::Gpo>("line"));
+                     }))},
+      {"supportedPowerSupplies 2", on(slotDir(), std::function([](SlotDir& d) {
+                                        d.supportedPowerSuppliesEnq("c");
+                                      }))},
+      {"supportedPowerSupplies 0",
+       on(slotDir(), std::function([](SlotDir& d) { d.supportedPowerSuppliesDeq(); }))},
+      {"supportedPowerSupplies 1",
+       on(slotDir(), std::function([](SlotDir& d) { d.supportedPowerSuppliesDel(1); }))},
+      {"supportedPowerSupplies 1",
+       on(slotDir(), std::function([](SlotDir& d) { d.supportedPowerSuppliesIs(1, "z"); }))},
+      {"supportedPowerSuppliesMetadata", on(slotDir(), std::function([](SlotDir& d) {
+                                              d.supportedPowerSuppliesMetadataIs({0, 2});
+                                            }))},
+      {"generationIdMarker", on(slotDir(), std::function([](SlotDir& d) {
+                                  d.generationIdMarkerInc(Fru::GenerationId(1));
+                                }))},
+      {"managed",
+       [&] {
+         auto fru = fruWithAll();
+         auto fan = fru->fan(FanId(1));
+         return heardAfterADrop<ps::Fan>(std::move(fan), std::move(fru),
+                                         [](ps::Fan& f) { f.managedIs(true); });
+       }},
+      {"overheatThreshold",
+       [&] {
+         auto fru = fruWithAll();
+         auto sensor = fru->tempSensorIs(Hardware::SensorId(1));
+         return heardAfterADrop<ps::TempSensor>(
+             std::move(sensor), std::move(fru),
+             [](ps::TempSensor& t) { t.overheatThresholdIs(Units::Celsius(90)); });
+       }},
+  };
+  for (auto const& test : cases) {
+    SCOPED_TRACE(test.change);
+    auto const heard = test.run();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0], test.change);
+    EXPECT_EQ(heard[1], "zero");
+  }
 }
 
 /// Runs a change on an owner that only `owner` holds, while a reactor of `other` lets go of it on
@@ -340,6 +460,24 @@ TEST(Lifetime, AChildThatNobodyStoredLosesItsParentWithIt) {
   auto const kept = make<ps::Slot>(SlotId(2));
   kept->newFru(SlotId(1));
   EXPECT_EQ(kept->fruIs(SlotId(1))->parent(), kept);
+}
+
+// The base's children go while the entity is still whole, so that its own reactors may use it.
+TEST(Lifetime, AnEntityOnTheStackIsWholeWhileItsBasesChildrenGo) {
+  Ptr<Recorder<PowerSupplyFru>> recorder;
+  std::vector<std::size_t> fansSeen;
+  {
+    PowerSupplyFru fru(SlotId(1));
+    fru.fanIs(FanId(1));
+    fru.componentIs("component", nullptr);
+    recorder = watch(Ptr(&fru));
+    recorder->then = [&](auto const& event) {
+      if (event == "component") fansSeen.push_back(recorder->notifier()->fan().size());
+    };
+  }
+  EXPECT_THAT(recorder->heard(), ElementsAre("fan 1", "component"));
+  EXPECT_THAT(fansSeen, ElementsAre(0u));
+  EXPECT_EQ(recorder->notifier(), nullptr);
 }
 
 TEST(Lifetime, AnEntityOnTheStackTellsOfItsChildrenToo) {

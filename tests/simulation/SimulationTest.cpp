@@ -85,28 +85,58 @@ private:
 
 /// A weak reactor that lets go of an entity's last reference on hearing anything: a change of what
 /// it watches, or the end of it.
+/// Also the generic interface through which the change may be made.
 template <class T>
 class DropperBase : public T::Notifiee {
 public:
   Ptr<Zor::Entity>* held = nullptr;
+  Ptr<Zor::GenericIf>* reflecting = nullptr;
 
-  void onZeroReferences() override { *held = nullptr; }
+  void onZeroReferences() override { drop(); }
 
 protected:
   template <class A>
   void zorChanged(auto const&...) {
+    drop();
+  }
+
+private:
+  void drop() {
     *held = nullptr;
+    *reflecting = nullptr;
   }
 };
 
+/// A weak reactor behind a dropper, on the same entity: whenever it hears of a change, the entity
+/// is still there. After its end it hears only of the children that it gives up.
 template <class T>
-Ptr<Zor::PtrInterface::NotifieeConst> dropperOn(Zor::Entity& entity, Ptr<Zor::Entity>& held) {
-  auto dropper = Zor::make<typename T::template ZorHandlers<DropperBase<T>>>();
-  dropper->held = &held;
-  dropper->isRegisteredNotifieeIs(true);
-  dropper->notifierIs(Ptr<T>(&static_cast<T&>(entity)));
-  dropper->isWeakReferenceIs(true);
-  return dropper;
+class WitnessBase : public T::Notifiee {
+public:
+  /// The first thing heard that should not have been; empty while there is none.
+  std::string fault;
+
+  void onZeroReferences() override { gone_ = true; }
+
+protected:
+  template <class A>
+  void zorChanged(auto const&...) {
+    if (!fault.empty()) return;
+    if (gone_ && !Zor::ownsEntities(A::kind))
+      fault = std::string("heard of ") + A::name + " after the end of the entity";
+    if (!this->notifier()) fault = std::string("heard of ") + A::name + " without a notifier";
+  }
+
+private:
+  bool gone_ = false;
+};
+
+template <class R, class T>
+Ptr<R> weakReactorOn(T& entity) {
+  auto reactor = Zor::make<R>();
+  reactor->isRegisteredNotifieeIs(true);
+  reactor->notifierIs(Ptr<T>(&entity));
+  reactor->isWeakReferenceIs(true);
+  return reactor;
 }
 
 /// Calls `f(entity)` as the entity's own type, if it is one of these, and otherwise as an Entity.
@@ -235,8 +265,21 @@ private:
     victim.entity->zorForEachTarget(
         [&](Zor::AttributeId, Zor::Entity& target, bool) { near.push_back(&target); });
     Ptr<Zor::PtrInterface::NotifieeConst> dropper;
-    asModelType(*random_.among(near),
-                [&]<class T>(T& entity) { dropper = dropperOn<T>(entity, victim.entity); });
+    std::vector<Ptr<Zor::PtrInterface::NotifieeConst>> witnesses;
+    std::vector<std::string const*> faults;
+    auto const witness = [&]<class T>(T& entity) {
+      auto reactor = weakReactorOn<typename T::template ZorHandlers<WitnessBase<T>>>(entity);
+      faults.push_back(&reactor->fault);
+      witnesses.push_back(std::move(reactor));
+    };
+    asModelType(*random_.among(near), [&]<class T>(T& entity) {
+      auto reactor = weakReactorOn<typename T::template ZorHandlers<DropperBase<T>>>(entity);
+      reactor->held = &victim.entity;
+      reactor->reflecting = &node.reflecting;
+      dropper = std::move(reactor);
+      witness(entity);
+    });
+    asModelType(*victim.entity, witness);
     auto* const parent = victim.entity.get();
     std::vector<Ptr<Zor::Entity>> unstored;
     asModelType(*parent, [&]<class T>(T& entity) {
@@ -244,6 +287,7 @@ private:
     });
 
     for (int changes = 0; victim.entity && changes < 40; ++changes) victim.change(node, random_);
+    for (auto const* fault : faults) require(fault->empty(), *fault);
     for (auto const& child : unstored) {
       require(child->parent() == (victim.entity ? parent : nullptr), "an unstored child's parent");
       child->fullName();
@@ -320,7 +364,7 @@ private:
   void checkIdle() const {
     auto const expected = dump(nodes_[0].slots, nodes_[0].fixed);
     for (auto const& edge : edges_) {
-      auto const& [slots, fixed, kept] = nodes_[edge.mirror];
+      auto const& [slots, fixed, kept, reflecting] = nodes_[edge.mirror];
       auto const differs = difference(expected, dump(slots, fixed));
       require(differs.empty(), "mirror " + std::to_string(edge.mirror) + " differs:\n" + differs);
       for (auto const* link : {&edge.links->owner, &edge.links->mirror}) {

@@ -43,6 +43,9 @@ public:
 private:
   template <class A>
   void changeAttribute(typename A::Owner& owner) {
+    if constexpr (A::kind != AttrKind::queueMetadata) {
+      if (random_.oneIn(4)) return reflect<A>(owner);
+    }
     if constexpr (Zor::ownsEntities(A::kind)) {
       changeChild<A>(owner);
     } else if constexpr (A::kind == AttrKind::queue) {
@@ -56,6 +59,49 @@ private:
     } else {
       A::set(owner, value<typename A::Value>());
     }
+  }
+
+  /// Makes a change through the generic interface, whose only holder is the chassis's slot for
+  /// it, so that a handler may let go of it as well as of the entity.
+  template <class A>
+  void reflect(typename A::Owner& owner) {
+    using Op = Zor::GenericIf::AttributeOp;
+    chassis_.reflecting = Zor::wrap(Ptr<typename A::Owner>(&owner));
+    auto* const via = chassis_.reflecting.get();
+    auto const request = [&](Op::OpId op, Ptr<Zor::GenericIf const> const& index,
+                             Ptr<Zor::GenericIf> const& value) {
+      via->attributeOp({A::id, op}, index, value);
+    };
+    if constexpr (Zor::ownsEntities(A::kind)) {
+      auto const args = arguments<typename A::Child>();
+      auto const list = std::apply([](auto const&... arg) { return Zor::arguments(arg...); }, args);
+      bool const remove = random_.oneIn(3);
+      if constexpr (A::kind == AttrKind::child) {
+        remove ? request(Op::opDel, nullptr, nullptr) : request(Op::opSet, nullptr, list);
+      } else {
+        auto const key = Zor::wrap(std::get<0>(args));
+        remove ? request(Op::opDel, key, nullptr) : request(Op::opSet, nullptr, list);
+      }
+    } else if constexpr (A::kind == AttrKind::queue) {
+      auto const at = Zor::wrap(index(A::field(owner)));
+      try {
+        switch (random_.below(4)) {
+        case 0: request(Op::opSet, at, Zor::wrap(text(4))); break;
+        case 1: request(Op::opEnq, nullptr, Zor::wrap(text(4))); break;
+        case 2: request(Op::opDeq, nullptr, nullptr); break;
+        default: request(Op::opDel, at, nullptr);
+        }
+      } catch (Zor::RangeException const&) {
+        // The indices have come full circle.
+      }
+    } else if constexpr (A::kind == AttrKind::valueCollection) {
+      auto const key = Zor::wrap(typename A::Key(value<Zor::Name>()));
+      random_.oneIn(3) ? request(Op::opDel, key, nullptr)
+                       : request(Op::opSet, key, Zor::wrap(value<bool>()));
+    } else {
+      request(Op::opSet, nullptr, Zor::wrap(value<typename A::Value>()));
+    }
+    chassis_.reflecting = nullptr;
   }
 
   template <class A>

@@ -25,6 +25,8 @@ struct Chassis {
   Ptr<ps::SlotDir> slots = ps::slotDirFactory("psu");
   Ptr<ps::FixedDir> fixed = ps::fixedDirFactory("fixed");
   std::vector<Kept> kept = {};
+  /// The generic interface through which a change is being made, if it is: its only holder.
+  Ptr<Zor::GenericIf> reflecting = nullptr;
 };
 
 } // namespace test

@@ -15,8 +15,16 @@ void Entity::zorDisconnect() noexcept {
   while (linkedChildren_) linkedChildren_->Entity::parentIs(nullptr);
 }
 
+void Entity::zorTearDown() noexcept {
+  // An entity that was counted has been dismantled already; the bit marks one that was not.
+  if (references() == 0 || (countWord() & disposingBit)) return;
+  countBitIs(disposingBit, true);
+  zorDismantle();
+  zorDisconnect();
+}
+
 void Entity::zeroReferencesIs(bool) {
-  notifyReactors(reactors_, zeroReferencesAttrId,
+  notifyReactors(nullptr, reactors_, zeroReferencesAttrId,
                  [](auto& reactor) { reactor.onZeroReferences(); });
   // An adapter that its host has switched off, or made a zombie, is on no list. Its link must let
   // go of the entity all the same, and tell the peer now rather than at the next unmount.

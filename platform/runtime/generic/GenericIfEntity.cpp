@@ -59,7 +59,8 @@ AttributeId GenericIfEntity::zorTakePending() {
 
 void GenericIfEntity::onAttribute(AttributeId id, Ptr<GenericIf const> const& key) {
   Ptr<GenericIf> const alive = this;
-  notifyReactors(reactors_, id, [&](GenericReactor& reactor) { reactor.onAttribute(id, key); });
+  notifyReactors(nullptr, reactors_, id,
+                 [&](GenericReactor& reactor) { reactor.onAttribute(id, key); });
 }
 
 } // namespace Zor
