@@ -133,9 +133,10 @@ std::string reflectOnATreeOfItsOwn(unsigned int seed) {
     auto const fru = set(slot, "fru", Zor::make<GenericIf::List_>(GenericIf::List{key}));
     set(fru, "serialNum", Zor::wrap(Zor::String8(Zor::format("SN%u", round))));
     auto const fullName = entityOf(fru)->fullName();
-    seen = shown(get(slot, "minPower")) + " " + std::string(fullName.view());
+    seen = shown(get(slot, "minPower"));
+    seen.append(" ").append(fullName.view());
     for (auto at = dir->attributeIteratorConst(slots->attributeId()); at; ++at) {
-      seen += " " + shown(dir->attributeIterator_iterObj(at));
+      seen.append(" ").append(shown(dir->attributeIterator_iterObj(at)));
     }
     if (round % 3 == 0) request(dir, "powerSupplySlot", Op::opDel, key);
   }
