@@ -11,6 +11,9 @@ namespace bench {
 
 namespace ps = Inventory::PowerSupply;
 
+/// How many changes go to the second process at a time.
+constexpr std::size_t changesInABatch = 1000;
+
 struct Observer {
   virtual ~Observer() = default;
   virtual void onManaged() = 0;

@@ -17,7 +17,7 @@ namespace {
 using Zor::NboAttrLog::Link;
 using ByteSpan = std::span<std::byte const>;
 
-constexpr std::size_t batch = 1000;
+constexpr std::size_t batch = changesInABatch;
 constexpr std::size_t recordSize = 23;
 
 void check(bool succeeded) {

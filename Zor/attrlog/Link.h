@@ -11,11 +11,17 @@ namespace Zor::NboAttrLog {
 /// no thread and does no I/O: the host moves bytes between it and any reliable stream.
 ///
 /// A bad record, a refused write or a failure in a writer closes the link. From then on output(),
-/// receive() and mount() raise that first error, which names the peer and, where known, the entity
-/// and the attribute. The entities keep their state; mounting the same roots on a new pair of links
-/// brings the mirror up to date in place.
+/// receive() and mount() raise that first error. It keeps its type, and its text begins with where
+/// it happened: `link to "<peerName>"`, then, where known, the entity's fullName() and the
+/// attribute, and ": ". For example, AttrLogRecordException
+/// `link to "owner": variableSize 2 is neither 0 nor 1`. The entities keep their state; mounting
+/// the same roots on a new pair of links brings the mirror up to date in place.
 ///
-/// A link may be destroyed at any time. A process uses its links from one thread at a time.
+/// A link may be destroyed at any time. The links of a process share its list of links and its
+/// serial of entity ids, and a mirror that receives a root reads every other link. So where threads
+/// use links, one lock for every link of the process covers making and destroying a link, each call
+/// of one, and each change to a tree that is mounted on one; and the threads set
+/// VFPtrInterface::enableThreadSafePointers before the second of them starts.
 class ZOR_API Link {
 public:
   enum class Role { owner, mirror };
@@ -26,55 +32,92 @@ public:
     Role role = Role::owner;
     /// For error messages.
     String8 peerName = {};
-    /// Whether the mirror's changes go to the owner. Each end enforces its own setting: without it,
-    /// a change that the mirror makes or sends closes the link. Two ends that write the same
-    /// attribute at once are not reconciled, and the end that announces an entity writes all of
-    /// its attributes: the other must leave it alone until that state has arrived.
+    /// Whether the mirror's changes go to the owner. Both ends must have the same setting, since
+    /// each enforces its own: without it, a change that the mirror makes or sends closes the link.
+    /// A mirror that has it and an owner that does not show the mismatch at the mirror's first
+    /// change, which closes the owner's link: its receive() raises InternalException
+    /// `link to "mirror", psu/powerSupplySlot/1, minPower: write-update from readonly proxy:
+    /// psu/powerSupplySlot/1 peerName: mirror`. That is no fault of the library: give both ends
+    /// the same mirrorWrites, and mount the roots on a new pair of links.
+    ///
+    /// Two ends that write the same attribute at once are not reconciled, and the end that
+    /// announces an entity writes all of its attributes: the other must leave it alone until that
+    /// state has arrived.
     bool mirrorWrites = false;
     /// Near this many unsent bytes, changes are merged and deferred instead of written.
     std::size_t outputCapacity = 256 * 1024;
   };
 
-  /// Raises RangeException for a capacity below minOutputCapacity.
+  /// Raises RangeException `outputCapacity 1024 is below 131072` for a capacity below
+  /// minOutputCapacity.
   explicit Link(Options options);
   Link(Link const&) = delete;
   Link& operator=(Link const&) = delete;
+  /// Raises nothing, open or closed.
   ~Link();
 
   /// The owner publishes a root and everything below it. The mirror has the owner's root of the
-  /// same type and name received into it. The mirror raises NameInUseException if that root has
-  /// arrived already, even into this entity before an unmount, since the owner does not send it
-  /// again: a new pair of links is needed. The link holds the root until it is unmounted. A null
-  /// root, or one that cannot be logged, raises RangeException.
+  /// same type and name received into it. The link holds the root until it is unmounted.
   ///
-  /// An entity mirrors one owner. If another open mirror link has received its owner's root into
-  /// it, the arrival of this link's root closes this link with NameInUseException, before anything
-  /// of it is applied.
+  /// Raises, and leaves the link open:
+  /// - RangeException `null ValidPtr` for a null root, and `<fullName> cannot be logged` for one
+  ///   of a type that no link carries, such as a plain Entity.
+  /// - At the mirror, NameInUseException `<fullName> has arrived on this link already: only a new
+  ///   pair of links can bring it into this entity`, if that root has arrived already, even into
+  ///   this entity before an unmount, since the owner does not send it again.
+  ///
+  /// On a closed link it raises the first error. At the owner, a failure while the root is
+  /// published closes the link, and is raised with its context.
+  ///
+  /// An entity mirrors one owner, and a mirror waits for a root only in the entity that it
+  /// mounted. The root's arrival closes the mirror's link, before anything of it is applied, and
+  /// receive() raises NameInUseException `link to "owner": psu mirrors another link's owner
+  /// already` if another open mirror link has received its owner's root into this entity, or
+  /// `link to "owner", <fullName>: <fullName> had arrived on this link before it was mounted` if
+  /// the owner's root had come as a referent, into an entity of its own, before its mount.
   void mount(Ptr<Entity> const& root);
   /// Stops replicating a root. Both ends keep their entities as they are. A mirror's copy of the
   /// root then stays as it is, but what is in it, and what the owner adds to it later, can still be
-  /// the referent of a reference from another root.
+  /// the referent of a reference from another root. Raises nothing: a null root, one that is not
+  /// mounted and a closed link are no error.
   void unmount(Ptr<Entity> const& root);
   /// What the owner has mounted, as this end has it. A root that the mirror has not mounted is made
-  /// for it.
+  /// for it. Raises nothing.
   std::vector<Ptr<Entity>> roots() const;
 
   /// Serves deferred output and returns the bytes to send now. They are valid until the next call
-  /// on this link or the next change of an entity on it. A failure in a writer closes the link and
-  /// raises; so does a closed link, with its first error.
+  /// on this link or the next change of an entity on it.
+  ///
+  /// Raises:
+  /// - On a closed link, its first error. A read-only mirror whose own entities have changed is
+  ///   closed so: ReadOnlyException `link to "owner", psu/powerSupplySlot/1, minPower: cannot
+  ///   change minPower of a read-only mirror`.
+  /// - From a handler that receive() or output() of this link runs, InternalException `receive()
+  ///   or output() was called from a handler that the link runs`. That changes nothing; if the
+  ///   handler lets it go, the outer call closes the link and raises it with its context.
+  /// - Whatever a writer raises, with its context, which closes the link.
   std::span<std::byte const> output();
-  /// The first `count` of those bytes have been sent. Raises RangeException for too many.
+  /// The first `count` of those bytes have been sent. Raises RangeException
+  /// `outputSent(5) is more than the 0 bytes waiting to be sent` for too many; a closed link has
+  /// none waiting. It does not raise the error of a closed link.
   void outputSent(std::size_t count);
-  /// Takes any part of the peer's stream, and applies the records that are complete. Calling this
-  /// or output() from a handler that either of them runs raises InternalException.
-  /// A bad record raises AttrLogRecordException, or AttrLogEntityException where it names an
-  /// entity wrongly; a write that the peer may not make raises InternalException. Each closes the
-  /// link.
+  /// Takes any part of the peer's stream, and applies the records that are complete. Each
+  /// refusal closes the link, and is raised with its context, here and by every later receive(),
+  /// output() and mount():
+  /// - AttrLogRecordException for a bad record, such as `variableSize 2 is neither 0 nor 1` or
+  ///   `the record is too short`; AttrLogEntityException where it names an entity wrongly, such as
+  ///   `reference to unknown entity 12`.
+  /// - InternalException `write-update from readonly proxy: <fullName> peerName: <peerName>` for a
+  ///   write that the peer may not make. At an owner without mirrorWrites, that is a mirror with
+  ///   it: see Options::mirrorWrites.
+  /// - NameInUseException when a root arrives that this mirror may not take: see mount().
+  /// - The first error of a closed link, and the refusal of a call from a handler, as output().
+  ///
   /// A change made on a read-only mirror's own entities is kept there, and closes the link: the
-  /// next receive() or output() raises ReadOnlyException.
+  /// next receive() or output() raises ReadOnlyException, as output() says.
   void receive(std::span<std::byte const> bytes);
   /// Nothing is buffered and nothing is owed. A closed link is never idle: it has an error to
-  /// raise.
+  /// raise. Raises nothing.
   bool idle() const;
 
   /// The link's insides, for diagnostics and for hosts that drive adapters themselves.

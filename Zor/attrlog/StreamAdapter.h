@@ -9,6 +9,14 @@ namespace Zor {
 
 /// One entity on one link, as the link's demultiplexer sees it. The demultiplexer holds it, under
 /// the entity's id, and it holds the entity only if the peer announced that.
+///
+/// Switched off with hasNotificationActiveIs(false), the adapter stays on the link but hears
+/// nothing. What the peer sends still arrives and is applied. What the host loses: each change
+/// made here meanwhile is never sent, neither then nor when the adapter is switched on again, so
+/// the peer keeps the old value until that attribute changes again here or a new pair of links
+/// brings the peer up to date. On a read-only mirror such a change is not refused either. To keep
+/// what changes while an entity is away from a link, take its adapter off with
+/// Entity::zorNboAttrLogSaDel instead.
 class ZOR_API StreamAdapter : public PtrInterface::Notifiee {
 public:
   using DeserializationOptions = unsigned int;
@@ -126,7 +134,12 @@ public:
   /// Announces the entity by itself, and schedules its state.
   virtual void doSerializeOrphan() = 0;
   /// Takes the adapters of all descendants off the link, then moves this one to another output or
-  /// to none.
+  /// to none. On another output the entity is announced there, with what it has now, and changes
+  /// go to that link. With none, the entity and its descendants leave this link for good: the
+  /// peer is told to release those that this end announced, what changes here is no longer sent,
+  /// and what the peer sends for them is dropped. An entity that the peer announced does not keep
+  /// its id, as it does with Entity::zorNboAttrLogSaDel: an adapter put back later does not join
+  /// it to the peer's entity again, and it hears nothing more from the peer on this link.
   virtual void doRemountSelf(Ptr<NboAttrLog::Out> const& out);
 
   /// Applies one record from the reverse log. Given an input, it reads the record from there, drops

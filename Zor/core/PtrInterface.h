@@ -22,7 +22,10 @@ struct ZOR_API PtrTrack {
 /// A count word alone. An object starts with one reference, which belongs to its creator.
 class ZOR_API VFPtrInterface {
 public:
-  /// Makes reference counts atomic. Set it before a second thread shares any counted object.
+  /// Makes reference counts atomic. Set it before a second thread starts if threads share any
+  /// counted object, even a string or a referent, and whenever two threads use reflection,
+  /// generic interfaces, Entity::fullName() or links: those share the process's type objects,
+  /// names and root directory.
   static bool enableThreadSafePointers;
 
   static constexpr std::uint32_t referenceMask = 0x1fffffff;

@@ -22,7 +22,9 @@ inline String8 unnamedAttribute(AttributeId id) {
 ///
 /// A parent holds its children; a child's link to its parent is not counted, and is cleared when
 /// the parent lets go of it, or goes. An entity and its companions are used by one thread at a
-/// time.
+/// time. A change to one that is mounted on a link is made under the lock of the process's links,
+/// as Link says. fullName() and reflection need VFPtrInterface::enableThreadSafePointers wherever
+/// two threads use them, since they share the root directory and the type objects.
 class ZOR_API Entity : public PtrInterface {
 public:
   class NotifieeConst;
@@ -67,17 +69,23 @@ public:
   /// Another adapter of this entity that serves the same message channel, or null.
   virtual Ptr<ZorNboAttrLogSa>
   zorNboAttrLogSaForMsgChannel(Ptr<ZorNboAttrLogSa> const& given) const;
-  /// Finds or makes the entity's adapter on that output. A null output raises RangeException.
-  /// An adapter that enters the link is not announced here: where this end writes, what changes is
-  /// deferred until its first turn, which announces the entity. An entity that the peer announced
-  /// and has not released takes its id of the peer's again.
+  /// Finds or makes the entity's adapter on that output. A null output raises RangeException
+  /// `null ValidPtr`. An adapter that enters the link is not announced here: where this end
+  /// writes, what changes is deferred until its first turn, which announces the entity. An entity
+  /// that the peer announced and has not released takes its id of the peer's again. Putting an
+  /// adapter back brings back nothing that the peer sent while it was off: see zorNboAttrLogSaDel.
   virtual ValidPtr<ZorNboAttrLogSa> zorNboAttrLogSaIs(ReactorFlags flags, unsigned int number,
                                                       Ptr<NboAttrLog::Out> const& out,
                                                       PtrInterface* msgChannelEntry);
-  /// Takes the entity's adapter off that output's link, and returns it. If this end announced the
-  /// entity, the peer is told to release it, and every reference to it is written again. What the
-  /// peer sends for the entity until the adapter is back is lost. Where this end writes, what
-  /// changes here meanwhile goes out once the adapter is back.
+  /// Takes the entity's adapter off that output's link, and returns it, or null if it has none
+  /// there. A null output raises RangeException `null ValidPtr`. If this end announced the
+  /// entity, the peer is told to release it, and every reference to it is written again. Where
+  /// this end writes, what changes here meanwhile goes out once the adapter is back.
+  ///
+  /// What the host loses: what the peer sends for the entity until the adapter is back is dropped,
+  /// and is not sent again. A mirror's copy then keeps the old value of each attribute that the
+  /// owner changed meanwhile, until the owner changes that attribute again or a new pair of links
+  /// brings the copy up to date. The adapters of the entity's descendants stay on the link.
   virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSaDel(Ptr<NboAttrLog::Out const> const& out);
 
   /// The id by which the peer on that output knows this entity. If it does not and `announce` is

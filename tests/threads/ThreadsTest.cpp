@@ -2,9 +2,13 @@
 
 #include "tests/support/Chassis.h"
 #include "tests/support/Dump.h"
+#include "tests/support/Links.h"
+#include "tests/support/Reflection.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace test {
@@ -51,6 +55,98 @@ TEST(Threads, ShareStringsAndReferentsAndEachChangeATreeOfTheirOwn) {
   }
   EXPECT_EQ(difference(trees[0], trees[1]), "");
   EXPECT_EQ(gpo->references(), 1u);
+}
+
+/// Runs `work(0)` and `work(1)` in two threads at once, and returns what each returned.
+template <class Work>
+auto inTwoThreads(Work work) {
+  std::invoke_result_t<Work, unsigned int> results[2];
+  {
+    std::jthread const first([&] { results[0] = work(0); });
+    std::jthread const second([&] { results[1] = work(1); });
+  }
+  return std::pair(results[0], results[1]);
+}
+
+// Links share the process's list of links, the serial of entity ids, and a mirror that receives a
+// root reads every other link. So one lock covers every link of the process: making and destroying
+// one, each of its calls, and each change to a tree that is mounted on one.
+std::mutex linksLock;
+
+/// Mirrors a tree of its own over three pairs of links in turn, one after the other, and moves the
+/// bytes a little at a time, so that the other thread's links run in between.
+std::pair<std::string, std::string> mirrorATreeOfItsOwn(unsigned int seed) {
+  Chassis chassis;
+  auto const slotsCopy = ps::slotDirFactory("psu");
+  auto const fixedCopy = ps::fixedDirFactory("fixed");
+  Random random(seed);
+  std::optional<Connection> links;
+  for (unsigned int round = 0; round < 600; ++round) {
+    std::scoped_lock const held(linksLock);
+    if (round % 200 == 0) {
+      links.reset();
+      links.emplace(seed == 1);
+      links->mount(chassis.slots, slotsCopy);
+      links->mount(chassis.fixed, fixedCopy);
+    }
+    for (int count = 0; count < 3; ++count) chassis.changeAtRandom(random);
+    auto const fromOwner = links->owner.output();
+    links->mirror.receive(fromOwner);
+    links->owner.outputSent(fromOwner.size());
+    auto const fromMirror = links->mirror.output();
+    links->owner.receive(fromMirror);
+    links->mirror.outputSent(fromMirror.size());
+  }
+  std::scoped_lock const held(linksLock);
+  links->settle();
+  links.reset();
+  return {dump(chassis.slots, chassis.fixed), dump(slotsCopy, fixedCopy)};
+}
+
+TEST(Threads, EachMirrorATreeOfTheirOwnOverLinksOfTheirOwnUnderOneLock) {
+  Zor::VFPtrInterface::enableThreadSafePointers = true;
+  auto const [first, second] = inTwoThreads(mirrorATreeOfItsOwn);
+  EXPECT_EQ(difference(first.first, first.second), "");
+  EXPECT_EQ(difference(second.first, second.second), "");
+}
+
+struct Counter : Zor::GenericReactor {
+  void onAttribute(Zor::AttributeId, Ptr<GenericIf const> const&) override { ++heard; }
+
+  unsigned int heard = 0;
+};
+
+/// Builds and reads a tree through the generic interface alone, as a tool does.
+std::string reflectOnATreeOfItsOwn(unsigned int seed) {
+  auto const* type = Zor::ZorType::typeNode("Inventory::PowerSupply::SlotDir");
+  auto const dir = Zor::wrap(type->newEntity("psu", nullptr));
+  auto const slots = type->attr("powerSupplySlot");
+  auto const counter = Zor::make<Counter>();
+  counter->notifierIs(dir);
+  std::string seen;
+  for (unsigned int round = 0; round < 300; ++round) {
+    auto const key = slots->keyType()->genericIf(Zor::format("%u", 1 + round % 7), false);
+    auto const slot = dir->attributeOp({slots->attributeId(), Op::opSet}, nullptr,
+                                       Zor::make<GenericIf::List_>(GenericIf::List{key}));
+    auto const minPower = slot->type()->attr("minPower");
+    set(slot, "minPower", minPower->type()->genericIf(Zor::format("%u", round + seed), false));
+    auto const fru = set(slot, "fru", Zor::make<GenericIf::List_>(GenericIf::List{key}));
+    set(fru, "serialNum", Zor::wrap(Zor::String8(Zor::format("SN%u", round))));
+    auto const fullName = entityOf(fru)->fullName();
+    seen = shown(get(slot, "minPower"));
+    seen.append(" ").append(fullName.view());
+    for (auto at = dir->attributeIteratorConst(slots->attributeId()); at; ++at) {
+      seen.append(" ").append(shown(dir->attributeIterator_iterObj(at)));
+    }
+    if (round % 3 == 0) request(dir, "powerSupplySlot", Op::opDel, key);
+  }
+  return seen + Zor::format(" heard %u", counter->heard).charPtr();
+}
+
+TEST(Threads, EachReflectOnATreeOfTheirOwnWithThreadSafePointers) {
+  Zor::VFPtrInterface::enableThreadSafePointers = true;
+  auto const alone = std::pair(reflectOnATreeOfItsOwn(0), reflectOnATreeOfItsOwn(1));
+  EXPECT_EQ(inTwoThreads(reflectOnATreeOfItsOwn), alone);
 }
 
 } // namespace
