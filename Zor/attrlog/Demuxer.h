@@ -40,8 +40,13 @@ public:
   std::vector<Ptr<StreamAdapter>> reactor() const { return adapters_.all(); }
   /// Null if the id is not in use. No reference is added.
   StreamAdapter* reactor(EntityId const& id) const { return adapters_[id]; }
+  /// The adapter of the entity on this link, switched on or off, or null. No reference is added.
+  StreamAdapter* reactorOf(Entity const& entity) const { return adapters_.of(entity); }
   /// The entity that the peer means by an id, or null.
   Entity* referent(EntityId const& id) const;
+  /// What does not hold of what this link knows of its ids; empty if all is well. Tests run it
+  /// after every step.
+  std::string audit() const;
   /// Enters an adapter under a new id, which the peer has yet to be told, or under the peer's own
   /// if the peer announced the entity and has not released it. Where this end writes, the adapter
   /// gets a flow-out that owes everything, and announces the entity in its first turn unless that
@@ -134,6 +139,8 @@ private:
   void raiseError() const;
   void close() noexcept;
   void enter(StreamAdapter& adapter, EntityId const& id);
+  /// Puts an adapter in the place of another of the same entity.
+  void takeOver(StreamAdapter& adapter, StreamAdapter& other);
   /// Takes an adapter out, and off its entity.
   void detach(StreamAdapter& adapter);
 

@@ -10,13 +10,11 @@ namespace Zor {
 /// One entity on one link, as the link's demultiplexer sees it. The demultiplexer holds it, under
 /// the entity's id, and it holds the entity only if the peer announced that.
 ///
-/// Switched off with hasNotificationActiveIs(false), the adapter stays on the link but hears
-/// nothing. What the peer sends still arrives and is applied. What the host loses: each change
-/// made here meanwhile is never sent, neither then nor when the adapter is switched on again, so
-/// the peer keeps the old value until that attribute changes again here or a new pair of links
-/// brings the peer up to date. On a read-only mirror such a change is not refused either. To keep
-/// what changes while an entity is away from a link, take its adapter off with
-/// Entity::zorNboAttrLogSaDel instead.
+/// Switched off with hasNotificationActiveIs(false), the adapter stays on the link, under the same
+/// id, but hears nothing. What the peer sends still arrives and is applied. A change made here
+/// meanwhile is not sent then; where this end writes, switching the adapter on again owes the
+/// entity's whole state, so the peer catches up. On a read-only mirror such a change is not
+/// refused.
 class ZOR_API StreamAdapter : public PtrInterface::Notifiee {
 public:
   using DeserializationOptions = unsigned int;
@@ -84,6 +82,8 @@ public:
 
   /// Leaves the streaming flag alone.
   void zor_bitSetIs(Zor_BitSet flags) override;
+  /// Switched on again where this end writes, it owes what it did not hear meanwhile.
+  void hasNotificationActiveIs(bool on) override;
 
   SyncMode syncMode() const { return syncMode_; }
   virtual void syncModeIs(SyncMode mode) { syncMode_ = mode; }

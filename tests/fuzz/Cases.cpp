@@ -43,6 +43,8 @@ Record unknownReferent(Id holder, int attr, Id referent) {
 
 std::vector<Case> regressionCases() {
   auto const* const readOnly = "write-update from readonly proxy";
+  // Any error that closes the link names the peer.
+  auto const* const closes = "link to \"";
   return {
       {"a payload of 4 GiB", toMirror({{dir, 0x107, {}, 0, ~0u}}), "over the limit"},
       {"a name of 4 GiB", toMirror({child(fru, 0x207, u32(~0u), other)}), "too short"},
@@ -81,6 +83,21 @@ std::vector<Case> regressionCases() {
        toMirror({{fru, 0x90, u16(8) + u16(0) + u32(0x209) + u32(0) + u8(3) + eid(other)}}), ""},
       {"a wrapper longer than its record", toMirror({{fru, 0x90, u16(0xfffc) + u16(0)}}),
        "regionLength"},
+      {"the root again under another id",
+       toMirror(
+           {orphan("Inventory::PowerSupply::SlotDir", str("psu"), other), {other, 0x8d, u8(1)}}),
+       closes},
+      {"a root under an even id, and again under an odd one",
+       input(Victim::mirror, {orphan("Inventory::PowerSupply::SlotDir", str("psu"), 4),
+                              {4, 0x8d, u8(1)},
+                              child(4, 0x102, u32(1), 8),
+                              {8, 0x108, f64(100)},
+                              orphan("Inventory::PowerSupply::SlotDir", str("psu"), dir),
+                              {dir, 0x8d, u8(1)},
+                              child(dir, 0x102, u32(7), slot),
+                              {slot, 0x108, f64(667)}}),
+       closes},
+      {"a mount record for a child", toMirror({{fru, 0x8d, u8(1)}}), closes},
       {"every sync mode",
        toMirror({syncMode(dir, 0), syncMode(slot, 1), syncMode(fru, 2), syncMode(fru, 3)}),
        "sync mode"},

@@ -47,6 +47,8 @@ std::string feed(Link& link, std::span<std::byte const> stream, std::size_t spli
   auto error = errorOf([&] {
     for (; !stream.empty(); stream = stream.subspan(std::min(split, stream.size()))) {
       link.receive(stream.first(std::min(split, stream.size())));
+      auto const faults = link.demuxer().audit();
+      require(faults.empty(), "the link's ledger: " + faults);
       drain(link);
     }
   });

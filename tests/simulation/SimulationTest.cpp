@@ -235,7 +235,12 @@ private:
       }
       if (random_.oneIn(25)) dropDuringAChange(nodes_[writer]);
       for (auto& edge : edges_) step(edge, writer == 0);
+      if (side_) side_->settle();
+      if (writer == 0 && random_.oneIn(150)) moveToTheSideLink();
+      checkLedgers();
     }
+    switchAllOn();
+    moveAllBack();
 
     // A new connection makes the owner write, which it must not while a mirror's changes travel.
     if (writer != 0) settle();
@@ -303,6 +308,8 @@ private:
       putBack(edge.links->owner);
     } else if (!edge.up.upstream && random_.oneIn(300)) {
       putBack(edge.links->mirror);
+    } else if (random_.oneIn(200)) {
+      switchAtRandom(edge.down.upstream ? edge.links->mirror : edge.links->owner);
     } else if (ownerWrites && random_.oneIn(200)) {
       // A mirror that has let go of its slots keeps no copies that a remount could replace.
       if (edge.copies.empty() && !edge.mirrorLeftSlots) {
@@ -337,6 +344,70 @@ private:
     auto kept = entity->zorNboAttrLogSaDel(out);
     if (random_.oneIn(2)) kept = nullptr;
     entity->zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, out, nullptr);
+  }
+
+  /// The host of a writing end switches one of its adapters off, or one that it switched off on
+  /// again. Each is on again before the links fall silent.
+  void switchAtRandom(Link& link) {
+    if (!switchedOff_.empty() && random_.oneIn(2)) {
+      auto const at = random_.below(switchedOff_.size());
+      switchedOff_[at]->hasNotificationActiveIs(true);
+      switchedOff_.erase(switchedOff_.begin() + static_cast<std::ptrdiff_t>(at));
+      return;
+    }
+    auto const adapters = link.demuxer().reactor();
+    if (adapters.empty()) return;
+    auto const& adapter = random_.among(adapters);
+    if (!adapter->hasNotificationActive() || !adapter->zorNotifierEntity()) return;
+    adapter->hasNotificationActiveIs(false);
+    switchedOff_.push_back(adapter);
+  }
+
+  void switchAllOn() {
+    for (auto const& adapter : std::exchange(switchedOff_, {}))
+      adapter->hasNotificationActiveIs(true);
+  }
+
+  /// The owner's host moves the adapter of one of its entities from a link to a side link, on
+  /// which no root is mounted, with doRemountSelf, and later back; the entity and what it holds
+  /// leave the first link meanwhile. Every move is undone before the links fall silent.
+  void moveToTheSideLink() {
+    if (!edges_[0].links) return;
+    auto& source = edges_[0].links->owner;
+    auto const adapters = source.demuxer().reactor();
+    if (adapters.empty()) return;
+    Ptr<Zor::Entity> const entity = random_.among(adapters)->zorNotifierEntity();
+    // A root leaves by its unmount, and a referent by itself has no place to come back to.
+    if (!entity || !entity->parent() || !hasAPlace(nodes_[0], *entity)) return;
+    auto const adapter = entity->zorNboAttrLogSa(source.demuxer().out());
+    if (!adapter || !adapter->hasNotificationActive()) return;
+    if (!side_) side_.emplace(mirrorWrites_);
+    adapter->doRemountSelf(side_->owner.demuxer().out());
+    moved_.push_back(entity);
+  }
+
+  void moveAllBack() {
+    for (auto const& entity : std::exchange(moved_, {})) {
+      if (!side_ || !edges_[0].links) continue;
+      auto const adapter = entity->zorNboAttrLogSa(side_->owner.demuxer().out());
+      if (adapter) adapter->doRemountSelf(edges_[0].links->owner.demuxer().out());
+    }
+    side_.reset();
+  }
+
+  /// What each link knows of its ids holds together after every step.
+  void checkLedgers() const {
+    std::vector<Connection const*> connections;
+    for (auto const& edge : edges_) {
+      if (edge.links) connections.push_back(&*edge.links);
+    }
+    if (side_) connections.push_back(&*side_);
+    for (auto const* connection : connections) {
+      for (auto const* link : {&connection->owner, &connection->mirror}) {
+        auto const faults = link->demuxer().audit();
+        require(faults.empty(), "a link's ledger: " + faults);
+      }
+    }
   }
 
   void connect(Edge& edge) {
@@ -406,6 +477,9 @@ private:
 
   Random random_;
   bool const mirrorWrites_;
+  std::vector<Ptr<Zor::StreamAdapter>> switchedOff_;
+  std::vector<Ptr<Zor::Entity>> moved_; // to the side link
+  std::optional<Connection> side_;
   std::array<Chassis, 4> nodes_;
   std::array<Edge, 3> edges_{Edge{0, 1}, Edge{0, 2}, Edge{1, 3}};
 };

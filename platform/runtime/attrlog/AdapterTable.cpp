@@ -6,7 +6,7 @@ namespace Zor::NboAttrLog {
 
 std::vector<Ptr<StreamAdapter>> AdapterTable::all() const {
   std::vector<std::pair<std::uint64_t, StreamAdapter*>> sorted;
-  for (auto const& [id, adapter] : cells_) {
+  for (auto const& [id, adapter, entity] : cells_) {
     if (adapter) sorted.emplace_back(id.value(), adapter.get());
   }
   std::ranges::sort(sorted);
@@ -15,18 +15,31 @@ std::vector<Ptr<StreamAdapter>> AdapterTable::all() const {
   return adapters;
 }
 
+StreamAdapter* AdapterTable::of(Entity const& entity) const {
+  auto const found = ids_.find(&entity);
+  return found == ids_.end() ? nullptr : (*this)[found->second];
+}
+
 void AdapterTable::insert(EntityId const& id, Ptr<StreamAdapter> adapter) {
   if (2 * count_ == cells_.size()) {
     for (auto& cell : std::exchange(cells_, std::vector<Cell>(2 * cells_.size()))) {
       if (cell.adapter) cells_[find(cell.id)] = std::move(cell);
     }
   }
-  cells_[find(id)] = {id, std::move(adapter)};
+  Entity const* const entity = adapter->zorNotifierEntity();
+  if (entity) ids_.try_emplace(entity, id);
+  cells_[find(id)] = {id, std::move(adapter), entity};
   ++count_;
+}
+
+Ptr<StreamAdapter> AdapterTable::replace(EntityId const& id, Ptr<StreamAdapter> adapter) {
+  return std::exchange(cells_[find(id)].adapter, std::move(adapter));
 }
 
 Ptr<StreamAdapter> AdapterTable::remove(EntityId const& id) {
   auto gap = find(id);
+  if (auto const entry = ids_.find(cells_[gap].entity); entry != ids_.end() && entry->second == id)
+    ids_.erase(entry);
   auto removed = std::move(cells_[gap].adapter);
   // A cell that lies behind the gap, seen from its home, could no longer be found.
   for (auto at = wrapped(gap + 1); cells_[at].adapter; at = wrapped(at + 1)) {
@@ -36,6 +49,37 @@ Ptr<StreamAdapter> AdapterTable::remove(EntityId const& id) {
   }
   --count_;
   return removed;
+}
+
+} // namespace Zor::NboAttrLog
+
+namespace Zor::NboAttrLog {
+
+std::string AdapterTable::audit() const {
+  std::string faults;
+  auto const fault = [&](String8 const& text) { faults.append(text.view()).append("\n"); };
+  std::size_t counted = 0;
+  std::unordered_map<Entity const*, EntityId> seen;
+  for (auto const& [id, adapter, entity] : cells_) {
+    if (!adapter) continue;
+    ++counted;
+    if (cells_[find(id)].adapter != adapter)
+      fault(format("id %llu is out of its place", 0ull + id.value()));
+    if (adapter->entityId() != id)
+      fault(format("the adapter under id %llu has id %llu", 0ull + id.value(),
+                   0ull + adapter->entityId().value()));
+    if (!entity) continue;
+    if (auto const [other, fresh] = seen.try_emplace(entity, id); !fresh)
+      fault(format("an entity has ids %llu and %llu", 0ull + other->second.value(),
+                   0ull + id.value()));
+    auto const indexed = ids_.find(entity);
+    if (indexed == ids_.end()) fault(format("id %llu is not indexed", 0ull + id.value()));
+    if (adapter->zorNotifierEntity() && adapter->zorNotifierEntity() != entity)
+      fault(format("the adapter under id %llu serves another entity", 0ull + id.value()));
+  }
+  if (counted != count_) fault("the count is wrong");
+  if (ids_.size() != seen.size()) fault("the index names entities that have no adapter");
+  return faults;
 }
 
 } // namespace Zor::NboAttrLog

@@ -68,6 +68,10 @@ Ptr<Adapter> Entity::zorNboAttrLogSa(Ptr<Out const> const& out) const {
 }
 
 Ptr<Adapter> Entity::zorNboAttrLogSa(Ptr<Out const> const& out) {
+  // The link knows the adapter, whether its host has it switched on or off.
+  if (auto const* demuxer = out ? demuxFor(out->reverseLog()) : nullptr) {
+    if (auto* const adapter = demuxer->reactorOf(*this)) return static_cast<Adapter*>(adapter);
+  }
   for (auto* reactor = reactors_.head(); reactor; reactor = reactors_.next(reactor)) {
     auto* const adapter = adapterOf(*reactor);
     if (!adapter) continue;

@@ -25,6 +25,22 @@ Demuxer::Demuxer(Link::Options const& options)
   in_->demuxer_ = this;
 }
 
+std::string Demuxer::audit() const {
+  auto faults = adapters_.audit();
+  auto const fault = [&](String8 const& text) { faults.append(text.view()).append("\n"); };
+  for (auto const& [id, lent] : lent_) {
+    if (reactor(id)) fault(format("lent id %llu is in use", 0ull + id.value()));
+    if (auto const* other = lent.entity ? reactorOf(*lent.entity) : nullptr)
+      fault(format("lent id %llu names an entity that has id %llu", 0ull + id.value(),
+                   0ull + other->entityId().value()));
+  }
+  for (auto const& adapter : adapters_.all()) {
+    if (adapter->demuxer_ != this)
+      fault(format("the adapter under id %llu is on another link", 0ull + adapter->id_.value()));
+  }
+  return faults;
+}
+
 void Demuxer::stateIs(State state) {
   if (!isOpen() || state >= closed) throwRangeException("a link is closed only by its end");
   state_ = state;
@@ -38,6 +54,13 @@ ReactorFlags Demuxer::adapterFlags() const {
 
 // Bit 0 makes the id odd, and bit 1 keeps the two ends of a link apart.
 void Demuxer::reactorIs(StreamAdapter& adapter) {
+  // An entity has one id on a link: an adapter that its host brings here, while another serves the
+  // entity, takes that one's place, and with it what the peer knows.
+  if (auto* const entity = adapter.zorNotifierEntity()) {
+    if (auto* const other = adapters_.of(*entity); other && other != &adapter) {
+      return takeOver(adapter, *other);
+    }
+  }
   // What the peer announced is the peer's to name, for as long as it has not released it.
   auto const lent = std::ranges::find_if(lent_, [&](auto const& entry) {
     return entry.second.entity.get() == adapter.zorNotifierEntity();
@@ -58,6 +81,24 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // flow-out's turn announces it first. Most callers announce it at once; a host that puts an
   // adapter back on a link, or moves it to another, does not. Either way the entity may have
   // changed while it was off the link, so it owes everything.
+  if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
+}
+
+void Demuxer::takeOver(StreamAdapter& adapter, StreamAdapter& other) {
+  Ptr<StreamAdapter> const old = &other;
+  dropFlowOut(other);
+  adapter.id_ = other.id_;
+  adapter.demuxer_ = this;
+  adapter.flags_.flagIs(streaming, true);
+  adapter.announcer_ = std::exchange(other.announcer_, Announcer::nobody);
+  adapter.announcedUnder_ = std::exchange(other.announcedUnder_, {});
+  adapter.flowIn_ = std::move(other.flowIn_);
+  adapter.held_ = std::move(other.held_);
+  adapters_.replace(adapter.id_, &adapter);
+  other.flags_.flagIs(streaming, false);
+  other.demuxer_ = nullptr;
+  // Off its entity too, as the one that comes last: the link no longer knows it.
+  detach(other);
   if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
 }
 

@@ -88,7 +88,9 @@ void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
     return guard(), receiveOrphan();
   if (header.attrId == releaseAttrId) return guard(), receiveRelease(header.entityId, adapter);
   if (!adapter && isMirror_) return receiveUnfollowedChild(header.entityId, header.attrId);
-  if (!adapter || !adapter->zorNotifierEntity()) return;
+  // A read-only mirror writes nothing, not even of an entity that the owner does not know.
+  if (!adapter) return guard();
+  if (!adapter->zorNotifierEntity()) return;
 
   switch (header.attrId) {
   case markerAttrId: return guard(), receiveMarker(*adapter);

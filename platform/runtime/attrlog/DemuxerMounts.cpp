@@ -202,6 +202,16 @@ void Demuxer::receiveMount(StreamAdapter& adapter) {
   std::erase_if(roots_, [&](Root const& root) { return root.id == adapter.id_; });
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
   if (!mounted) return withdrawOwnAnnouncements(*entity);
+  // A child has its place under its parent; a root that is here already would be mirrored twice.
+  if (auto const parent = entity->parent(); parent && !parent->zorPathTo(*entity).empty()) {
+    throw AttrLogEntityException(entity->fullName() + " is a child, and cannot be mounted");
+  }
+  for (auto const& root : roots_) {
+    if (root.type == entity->fwkType() && root.name == entity->name()) {
+      throw NameInUseException(entity->fullName() +
+                               " has been mounted on this link already under another id");
+    }
+  }
   // The host would wait for good for a root that has been received into another entity.
   if (auto const root = mountedRootLike(*entity)) {
     throw NameInUseException(root->fullName() + " had arrived on this link before it was mounted");

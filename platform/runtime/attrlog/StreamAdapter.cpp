@@ -28,6 +28,13 @@ void StreamAdapter::zor_bitSetIs(Zor_BitSet flags) {
   flags_ = flags;
 }
 
+void StreamAdapter::hasNotificationActiveIs(bool on) {
+  bool const wasOn = hasNotificationActive();
+  Notifiee::hasNotificationActiveIs(on);
+  // It cannot tell what changed while it heard nothing, so it owes everything.
+  if (on && !wasOn && demuxer_ && (!demuxer_->isMirror() || demuxer_->bothEndsWrite())) doThis();
+}
+
 void StreamAdapter::freeResyncState(Ptr<NboAttrLog::FlowOut> const& flow) {
   if (!flow || !flow->hasResyncState()) return;
   flow->freeResyncState();

@@ -102,9 +102,11 @@ TEST_F(AdapterOperations, TheAdapterAndItsReactorAreSwitchedAsOne) {
   reactor->hasNotificationActiveIs(false);
   EXPECT_FALSE(sa->hasNotificationActive());
   fan->managedIs(true);
+  // Switched on again, it owes what it did not hear, and hears what comes after.
   sa->hasNotificationActiveIs(true);
   fan->offOnPowerLossIs(true);
-  EXPECT_THAT(sent(), ElementsAre(boolUpdate(fan, 0x105, true)));
+  EXPECT_THAT(sent(), testing::AllOf(testing::Contains(boolUpdate(fan, 0x104, true)),
+                                     testing::Contains(boolUpdate(fan, 0x105, true))));
 
   sa->zorDoZombieReactors(true);
   EXPECT_TRUE(sa->zorMarkedForDeletion() && reactor->zorMarkedForDeletion());

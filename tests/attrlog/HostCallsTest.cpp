@@ -1,0 +1,285 @@
+// What a host that drives adapters itself may do to a link in use: take an adapter off and put it
+// back, switch it off and on, move it to another link and back, and unmount and mount roots. The
+// trees still agree once the links are idle, and each copy stays the one that its holders know.
+
+#include "tests/attrlog/Mirrored.h"
+
+namespace test {
+namespace {
+
+using Adapter = Zor::Entity::ZorNboAttrLogSa;
+
+Ptr<Adapter> takeOff(Link& link, Ptr<Zor::Entity> const& entity) {
+  return entity->zorNboAttrLogSaDel(link.demuxer().out());
+}
+
+void putOn(Link& link, Ptr<Zor::Entity> const& entity) {
+  entity->zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, link.demuxer().out(), nullptr);
+}
+
+void putBack(Link& link, Ptr<Zor::Entity> const& entity) {
+  takeOff(link, entity);
+  putOn(link, entity);
+}
+
+/// Returns the adapter, by which the host switches it on again.
+Ptr<Adapter> switchOff(Link& link, Ptr<Zor::Entity> const& entity) {
+  auto const adapter = entity->zorNboAttrLogSa(link.demuxer().out());
+  adapter->hasNotificationActiveIs(false);
+  return adapter;
+}
+
+void move(Ptr<Zor::Entity> const& entity, Link& from, Link& to) {
+  entity->zorNboAttrLogSa(from.demuxer().out())->doRemountSelf(to.demuxer().out());
+}
+
+/// Until no connection moves a byte.
+void settle(std::initializer_list<Connection*> connections) {
+  for (bool moved = true; std::exchange(moved, false);) {
+    for (auto* connection : connections) {
+      auto const traffic = connection->settle();
+      moved = moved || traffic.fromOwner + traffic.fromMirror > 0;
+    }
+  }
+}
+
+/// The side mirror's copy of an entity that the side owner announced.
+template <class T>
+Ptr<T> copyOn(Connection const& side, Ptr<T> const& original) {
+  auto const id = Zor::EntityId::of(idOn(side.owner, original));
+  return Zor::dynamicCast<T>(Ptr<Zor::Entity>(side.mirror.demuxer().referent(id)));
+}
+
+struct HostCalls : Mirrored {
+  HostCalls() { converge(); }
+
+  /// A third root, which the mirror follows too.
+  void mountAux() {
+    links->mount(aux, auxCopy);
+    converge();
+  }
+
+  Ptr<ps::SlotDir> const aux = populatedSlotDir(3, "aux");
+  Ptr<ps::SlotDir> const auxCopy = ps::slotDirFactory("aux");
+};
+
+struct HostCallsWithMirrorWrites : Mirrored {
+  HostCallsWithMirrorWrites() : Mirrored(true) { converge(); }
+};
+
+// The mirror's host puts a copy's adapter back with nothing changed: it owes the owner nothing, so
+// a change that the owner makes meanwhile is not undone by the copy's older state.
+// Disabled while the link does not do this yet; it fails without a mend.
+TEST_F(HostCallsWithMirrorWrites, DISABLED_APutBackAdapterOwesOnlyWhatChangedWhileItWasOff) {
+  slot(slots, 1)->minPowerIs(Units::Watts(1.5));
+  converge();
+  putBack(links->mirror, slot(slotsCopy, 1));
+  slot(slots, 1)->minPowerIs(Units::Watts(450));
+  // What the mirror sends crosses the owner's change.
+  auto const up = drain(links->mirror);
+  EXPECT_EQ(up.size(), 0u);
+  links->owner.receive(up);
+  converge();
+  EXPECT_EQ(slot(slots, 1)->minPower().value(), 450);
+  EXPECT_EQ(slot(slotsCopy, 1)->minPower().value(), 450);
+}
+
+// An adapter that the owner's host has switched off still holds its entity's id on the link, so
+// what the mirror announces again when its host puts the root back names that entity by it.
+TEST_F(HostCallsWithMirrorWrites, AMirrorsPutBackRootAgreesWithAnAdapterThatTheOwnerSwitchedOff) {
+  auto const copy = slot(slotsCopy, 1);
+  auto const off = switchOff(links->owner, slot(slots, 1));
+  putBack(links->mirror, slotsCopy);
+  EXPECT_NO_THROW(converge());
+  off->hasNotificationActiveIs(true);
+  slot(slots, 1)->minPowerIs(Units::Watts(450));
+  EXPECT_NO_THROW(converge());
+  EXPECT_EQ(slot(slotsCopy, 1), copy);
+}
+
+// A slot that the mirror made, put back while its parent's adapter is switched off, is announced
+// under its parent still: the owner's later changes to it arrive, before and after the parent's
+// adapter is on again.
+TEST_F(HostCallsWithMirrorWrites, ASlotThatTheMirrorMadeAndPutBackUnderASwitchedOffRootStaysThere) {
+  auto const made = slotsCopy->powerSupplySlotIs(SlotId(9));
+  converge();
+  auto const off = switchOff(links->mirror, slotsCopy);
+  putBack(links->mirror, made);
+  converge();
+  slot(slots, 9)->fruIs(SlotId(9));
+  slot(slots, 9)->minPowerIs(Units::Watts(450));
+  converge();
+  off->hasNotificationActiveIs(true);
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 9), made);
+  ASSERT_NE(made->fru(), nullptr);
+  EXPECT_EQ(made->minPower().value(), 450);
+}
+
+// The mirror's host puts its root back while the owner's supply is on a side link; once the supply
+// is back, every change that the mirror makes to it reaches the owner, a reference as well as a
+// value.
+TEST_F(HostCallsWithMirrorWrites, ASupplyBackFromASideLinkHearsTheMirrorWhoseRootWasPutBack) {
+  Connection beside(true);
+  auto const supply = fru(slots, 1);
+  move(supply, links->owner, beside.owner);
+  putBack(links->mirror, slotsCopy);
+  settle({&*links, &beside});
+  move(supply, beside.owner, links->owner);
+  settle({&*links, &beside});
+  converge();
+
+  auto const copy = fru(slotsCopy, 1);
+  copy->component()->dirIs(Zor::make<Zor::Dir>("moved parts"));
+  copy->serialNumIs("from the mirror");
+  converge();
+  EXPECT_EQ(supply->serialNum(), "from the mirror");
+  ASSERT_NE(supply->component()->dir(), nullptr);
+  EXPECT_EQ(supply->component()->dir()->name(), "moved parts");
+}
+
+// A slot put back twice, around its supply's adapter being switched off and on, leaves the supply
+// with one id on the link, and the mirror with its copies.
+TEST_F(HostCalls, ASupplySwitchedOffAndOnBetweenPutBacksOfItsSlotKeepsOneId) {
+  auto const where = slot(slots, 1);
+  auto const supplyCopy = fru(slotsCopy, 1);
+  takeOff(links->owner, where);
+  auto const off = switchOff(links->owner, fru(slots, 1));
+  putOn(links->owner, where);
+  converge();
+  off->hasNotificationActiveIs(true);
+  converge();
+  putBack(links->owner, where);
+  EXPECT_NO_THROW(converge());
+  fru(slots, 1)->serialNumIs("after");
+  EXPECT_NO_THROW(converge());
+  EXPECT_EQ(fru(slotsCopy, 1), supplyCopy);
+}
+
+// A supply that went to a side link while its root's adapter was off, and came back after the
+// root's was put back, still sends the changes of its children.
+TEST_F(HostCalls, ASupplyBackFromASideLinkAroundItsRootsPutBackSendsItsSensors) {
+  Connection beside;
+  auto const supply = fru(slots, 1);
+  takeOff(links->owner, slots);
+  move(supply, links->owner, beside.owner);
+  putOn(links->owner, slots);
+  settle({&*links, &beside});
+  converge();
+  move(supply, beside.owner, links->owner);
+  settle({&*links, &beside});
+  converge();
+  supply->inputVoltageSensor()->maxMarginLowPercentIs(80);
+  converge();
+  EXPECT_EQ(fru(slotsCopy, 1)->inputVoltageSensor()->maxMarginLowPercent(), 80);
+}
+
+// A reference written while the referent's adapter was switched off leads, on the mirror, to the
+// copy in the mirror's tree, which its other holder shares.
+TEST_F(HostCalls, AReferenceWrittenWhileItsReferentsAdapterWasOffLeadsIntoTheMirrorsTree) {
+  auto const device = slot(slots, 2)->deviceBase();
+  auto const deviceCopy = slot(slotsCopy, 2)->deviceBase();
+  auto const off = switchOff(links->owner, device);
+  fru(slots, 1)->deviceBaseIs(device);
+  off->hasNotificationActiveIs(true);
+  putBack(links->owner, fru(slots, 1));
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 2)->deviceBase(), deviceCopy);
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), deviceCopy);
+}
+
+// A device that the owner makes in a root that the mirror has let go of, and refers to from a root
+// that the mirror follows, survives the owner's unmounts and mounts of its root.
+// Disabled while the link does not do this yet; it fails without a mend.
+TEST_F(HostCalls, DISABLED_ADeviceInARootThatTheMirrorLeftSurvivesTheOwnersRemountsOfIt) {
+  mountAux();
+  links->mirror.unmount(auxCopy);
+  links->settle();
+  auto const device = slot(aux, 3)->deviceBaseIs("late", Hardware::SmbusDeviceId(3));
+  links->settle();
+  links->owner.unmount(aux);
+  links->owner.mount(aux);
+  links->settle();
+  fru(slots, 1)->deviceBaseIs(device);
+  EXPECT_NO_THROW(links->settle());
+  links->owner.unmount(aux);
+  links->owner.mount(aux);
+  EXPECT_NO_THROW(converge());
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase()->name(), "late");
+}
+
+// A reference to the device of a slot that has gone to a side link and come back reaches the
+// mirror, and leads to the copy in that slot.
+TEST_F(HostCalls, AReferenceIntoASlotMovedAwayAndBackReachesTheMirror) {
+  mountAux();
+  Connection beside;
+  auto const moved = slot(aux, 3);
+  move(moved, links->owner, beside.owner);
+  fru(slots, 1)->deviceBaseIs(moved->deviceBase());
+  move(moved, beside.owner, links->owner);
+  EXPECT_NO_THROW(settle({&*links, &beside}));
+  EXPECT_NO_THROW(converge());
+  EXPECT_EQ(difference(dump(aux), dump(auxCopy)), "");
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), slot(auxCopy, 3)->deviceBase());
+}
+
+// A slot taken off a side link and put back on the first goes along when its root is moved to the
+// side link later, like one that came back by a move.
+// Disabled while the link does not do this yet; it fails without a mend.
+TEST_F(HostCalls, DISABLED_ASlotBroughtBackFromASideLinkByHandGoesThereAgainWithItsRoot) {
+  for (bool const byHand : {false, true}) {
+    SCOPED_TRACE(byHand ? "taken off the side link and put back" : "moved back");
+    reconnect();
+    converge();
+    Connection beside;
+    auto const moved = slot(slots, 1);
+    move(moved, links->owner, beside.owner);
+    settle({&*links, &beside});
+    if (byHand) {
+      takeOff(beside.owner, moved);
+      putOn(links->owner, moved);
+    } else {
+      move(moved, beside.owner, links->owner);
+    }
+    settle({&*links, &beside});
+    converge();
+    move(slots, links->owner, beside.owner);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    EXPECT_TRUE(beside.owner.idle() && beside.mirror.idle());
+    auto const copy = copyOn(beside, slots);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(difference(dump(slots), dump(copy)), "");
+  }
+}
+
+// An adapter switched off and on again owes what changed meanwhile: its entity's values, new
+// members, and a child's value that the host wrote through the parent.
+TEST_F(HostCalls, AnAdapterSwitchedOnAgainOwesWhatChangedWhileItWasOff) {
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Ptr<ps::SlotDir> const&)> pick;
+    std::function<void(Ptr<ps::SlotDir> const&)> change;
+  };
+  Case const cases[] = {
+      {"a supply", [](auto const& dir) -> Ptr<Zor::Entity> { return fru(dir, 1); },
+       [](auto const& dir) {
+         fru(dir, 1)->serialNumIs("while off");
+         fru(dir, 1)->fanIs(ps::FanId(7))->managedIs(true);
+       }},
+      {"a slot", [](auto const& dir) -> Ptr<Zor::Entity> { return slot(dir, 2); },
+       [](auto const& dir) {
+         slot(dir, 2)->minPowerIs(Units::Watts(450));
+         slot(dir, 2)->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(0x11));
+       }},
+  };
+  for (auto const& test : cases) {
+    SCOPED_TRACE(test.what);
+    auto const off = switchOff(links->owner, test.pick(slots));
+    test.change(slots);
+    off->hasNotificationActiveIs(true);
+    converge();
+  }
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,229 @@
+// What a link knows of each id on it, as a peer's records test it: who announced an entity, where
+// it stands, and which ids this link gave out itself.
+
+#include "tests/attrlog/Mirrored.h"
+#include "tests/attrlog/in/Peer.h"
+
+namespace test::peer {
+namespace {
+
+using testing::_;
+
+constexpr char const* slotDirType = "Inventory::PowerSupply::SlotDir";
+
+Record mountRecord(Id root, bool mounted = true) { return {root, 0x8d, u8(mounted)}; }
+Record report(Id holder, int attr, Id referent) {
+  return {holder, 0x8e, u32(attr) + eid(referent)};
+}
+/// A device under a slot, the record wrapped as a peer with a newer model would send it.
+Record device(Id slot, Id id, bool wrapped) {
+  auto const args = str("dev") + u8(1);
+  if (!wrapped) return child(slot, 0x103, args, id);
+  return {slot, 0x90, u16(8) + u16(0) + u32(0x103) + u32(0) + args + eid(id)};
+}
+
+/// Whether the call raises that error, with that text in it. Unlike a matcher, which calls again to
+/// explain a mismatch, it makes the call once: a second call would meet what the first left.
+template <class Error>
+testing::AssertionResult raises(std::function<void()> const& call, std::string_view part = "") {
+  try {
+    call();
+  } catch (Error const& error) {
+    if (std::string_view(error.what()).find(part) != std::string_view::npos)
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "raised " << error.what();
+  } catch (std::exception const& error) {
+    return testing::AssertionFailure() << "raised another kind of error: " << error.what();
+  }
+  return testing::AssertionFailure() << "raised nothing";
+}
+
+/// The fixture's mirror, which follows `psu` and has stopped following the root `aux`, under
+/// which the owner announced slot 3 before.
+struct Unfollowing : Mirror {
+  explicit Unfollowing(bool mirrorWrites = false) : Mirror(mirrorWrites) {
+    link.mount(aux);
+    receive({mountRecord(dirId), orphan(slotDirType, str("aux"), auxId), mountRecord(auxId),
+             child(auxId, 0x102, u32(3), auxSlotId)});
+    link.unmount(aux);
+  }
+
+  static constexpr Id auxId = freeId(20), auxSlotId = freeId(21);
+  Ptr<ps::SlotDir> const aux = ps::slotDirFactory("aux");
+};
+
+// A second owner's root closes its link on arrival, whatever the ids; the first link goes on.
+// Disabled while the link does not do this yet; it fails without a mend.
+TEST(PeerLedger, DISABLED_ASecondOwnersRootClosesItsLinkWhateverTheIds) {
+  struct Ids {
+    Id first, second;
+  };
+  for (auto const ids : {Ids{5, 5}, {4, 4}, {4, 5}, {5, 4}, {5, 9}}) {
+    Id const first = ids.first, second = ids.second;
+    SCOPED_TRACE(testing::Message() << "ids " << first << " and " << second);
+    auto const copy = ps::slotDirFactory("psu");
+    Link one(options(Link::Role::mirror)), two(options(Link::Role::mirror));
+    one.mount(copy);
+    two.mount(copy);
+    feed(one, {orphan(slotDirType, str("psu"), first),
+               mountRecord(first),
+               child(first, 0x102, u32(1), first + 16),
+               {first + 16, 0x108, f64(100)}});
+    ASSERT_TRUE(copy->powerSupplySlot(SlotId(1)));
+    auto const before = dump(copy);
+
+    EXPECT_TRUE(raises<Zor::NameInUseException>(
+        [&] {
+          feed(two, {orphan(slotDirType, str("psu"), second),
+                     mountRecord(second),
+                     child(second, 0x102, u32(1), second + 16),
+                     {second + 16, 0x108, f64(667)},
+                     child(second, 0x102, u32(7), second + 32)});
+        },
+        "psu"));
+    EXPECT_EQ(difference(before, dump(copy)), "");
+    EXPECT_NO_THROW(feed(one, {{first + 16, 0x108, f64(150)}}));
+    EXPECT_NO_THROW(one.output());
+    EXPECT_EQ(copy->powerSupplySlot(SlotId(1))->minPower().value(), 150);
+  }
+}
+
+// The same root announced again under another id and mounted closes the link: no second root.
+TEST(PeerLedger, ARootAnnouncedAgainUnderAnotherIdClosesTheLink) {
+  Mirror mirror(false);
+  mirror.receive({mountRecord(dirId)});
+  ASSERT_THAT(mirror.link.roots(), ElementsAre(mirror.dir));
+  EXPECT_TRUE(raises<Zor::NameInUseException>([&] {
+    mirror.receive({orphan(slotDirType, str("psu"), freeId()), mountRecord(freeId())});
+  }));
+  EXPECT_THAT(mirror.link.roots(), testing::Each(mirror.dir));
+}
+
+// A child announced, wrapped or not, under an unfollowed root can be a followed root's referent.
+// Disabled while the link does not do this yet; it fails without a mend.
+TEST(PeerLedger, DISABLED_AWrappedChildUnderAnUnfollowedRootCanBeAReferent) {
+  for (bool const wrapped : {false, true}) {
+    for (bool const followed : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (wrapped ? "wrapped" : "plain") << " under a "
+                                      << (followed ? "followed" : "unfollowed") << " slot");
+      Unfollowing mirror;
+      Id const deviceId = freeId(30);
+      EXPECT_NO_THROW(
+          mirror.receive({device(followed ? slotId : Unfollowing::auxSlotId, deviceId, wrapped),
+                          {fruId, 0x20a, u64(deviceId)}}));
+      auto const referent = mirror.fru->deviceBase();
+      ASSERT_TRUE(referent);
+      EXPECT_EQ(referent->deviceId(), Hardware::SmbusDeviceId(1));
+      if (followed) EXPECT_EQ(referent, mirror.slot->deviceBase());
+    }
+  }
+}
+
+// A report naming an id that another link of the process gave out closes the link, at either end.
+// Disabled while the link does not do this yet; it fails without a mend.
+TEST(PeerLedger, DISABLED_AReportNamingAnIdOfAnotherLinkClosesTheLink) {
+  for (bool const toMirror : {false, true}) {
+    SCOPED_TRACE(toMirror ? "to the mirror" : "to the owner");
+    auto const dir = populatedSlotDir(1);
+    auto const copy = ps::slotDirFactory("psu");
+    auto const other = populatedSlotDir(1, "other");
+    auto const otherCopy = ps::slotDirFactory("other");
+    Connection here(true), there(true);
+    here.mount(dir, copy);
+    there.mount(other, otherCopy);
+    here.settle();
+    there.settle();
+    auto const made = Zor::make<Inventory::Gpo>("made by the other mirror");
+    Mirrored::slot(otherCopy, 1)->presentIs(made);
+    there.settle();
+    auto const foreign = toMirror ? idOn(there.mirror, made)
+                                  : idOn(there.owner, Mirrored::slot(other, 1)->powerOk());
+    ASSERT_NE(foreign, 0u);
+
+    auto const before = dump(dir) + dump(copy);
+    auto& victim = toMirror ? here.mirror : here.owner;
+    auto const bytes = report(idOn(here.owner, Mirrored::slot(dir, 1)), 0x107, foreign).bytes();
+    EXPECT_TRUE(raises<Zor::AttrLogEntityException>([&] { victim.receive(bytes); }));
+    Bytes answer;
+    EXPECT_TRUE(raises<Zor::Exception>([&] { answer = drain(victim); }))
+        << testing::PrintToString(decode(answer));
+    EXPECT_EQ(difference(before, dump(dir) + dump(copy)), "");
+  }
+}
+
+// After this end's host has rewritten a reference, what the peer wrote there refuses no report.
+// Disabled while the link does not do this yet; it fails without a mend.
+TEST(PeerLedger, DISABLED_TheNoteOfWhatThePeerWroteEndsWhenTheHostWritesTheReference) {
+  for (bool const dies : {false, true}) {
+    SCOPED_TRACE(dies ? "the referent dies" : "the referent stays");
+    Mirror mirror;
+    auto line = Zor::make<Inventory::Gpo>("made by the mirror");
+    mirror.slot->powerOkIs(line);
+    mirror.sent();
+    Id const lineId = idOn(mirror.link, line);
+    mirror.receive({{slotId, 0x107, u64(lineId)}});
+    ASSERT_EQ(mirror.slot->powerOk(), line);
+
+    auto const adapter = mirror.adapter(slotId);
+    adapter->hasNotificationActiveIs(false);
+    mirror.slot->powerOkIs(nullptr);
+    adapter->hasNotificationActiveIs(true);
+    Id reported = lineId;
+    if (dies) {
+      auto const* const address = line.get();
+      line = nullptr;
+      std::vector<Ptr<Inventory::Gpo>> tried;
+      for (int attempt = 0; attempt < 64 && line.get() != address; ++attempt) {
+        tried.push_back(line = Zor::make<Inventory::Gpo>("made by the mirror"));
+      }
+      if (line.get() != address) GTEST_SKIP() << "no entity took the address of the one that died";
+      mirror.slot->presentIs(line);
+      reported = idOn(mirror.link, line);
+      ASSERT_NE(reported, 0u);
+    }
+    mirror.sent();
+    EXPECT_NO_THROW(mirror.receive({report(slotId, 0x107, reported)}));
+    EXPECT_NO_THROW(mirror.sent());
+  }
+}
+
+// Each of these closes the link, as the wire format's list of what closes a link says.
+// Disabled while the link does not do this yet; it fails without a mend.
+TEST(PeerLedger, DISABLED_WhatTheListOfWhatClosesALinkNamesClosesIt) {
+  {
+    SCOPED_TRACE("a read-only owner, a child under an unknown parent");
+    auto const dir = populatedSlotDir(1);
+    Link owner(options(Link::Role::owner));
+    owner.mount(dir);
+    drain(owner);
+    auto const before = dump(dir);
+    auto const bytes = child(freeId(), 0x102, u32(9), freeId(1)).bytes();
+    EXPECT_TRUE(raises<Zor::InternalException>([&] { owner.receive(bytes); },
+                                               "write-update from readonly"));
+    EXPECT_EQ(difference(before, dump(dir)), "");
+  }
+  {
+    SCOPED_TRACE("a child under an unfollowed parent, with another entity's id");
+    Unfollowing mirror;
+    EXPECT_TRUE(raises<Zor::AttrLogEntityException>(
+        [&] { mirror.receive({device(Unfollowing::auxSlotId, fanId, false)}); },
+        "not free to be announced"));
+  }
+  {
+    SCOPED_TRACE("a mount record for a child");
+    Mirror mirror(false);
+    mirror.receive({mountRecord(dirId)});
+    EXPECT_TRUE(
+        raises<Zor::AttrLogEntityException>([&] { mirror.receive({mountRecord(slotId)}); }));
+    EXPECT_THAT(mirror.link.roots(), testing::Each(mirror.dir));
+  }
+  {
+    SCOPED_TRACE("a report naming an id of the reporter's that it never announced");
+    Mirror mirror;
+    EXPECT_TRUE(raises<Zor::AttrLogEntityException>(
+        [&] { mirror.receive({report(slotId, 0x105, freeId(7))}); }, "cannot have lost"));
+  }
+}
+
+} // namespace
+} // namespace test::peer
