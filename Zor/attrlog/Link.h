@@ -113,8 +113,11 @@ public:
   /// - NameInUseException when a root arrives that this mirror may not take: see mount().
   /// - The first error of a closed link, and the refusal of a call from a handler, as output().
   ///
-  /// A change made on a read-only mirror's own entities is kept there, and closes the link: the
-  /// next receive() or output() raises ReadOnlyException, as output() says.
+  /// A change made on a read-only mirror's own entities is kept there, and closes the link at once.
+  /// Made between calls, it is raised by the next receive() or output() as ReadOnlyException, as
+  /// output() says. Made by a handler that this receive() runs, it is raised by this same call:
+  /// the record whose handler made it has taken effect, and none of the bytes after it are
+  /// applied.
   void receive(std::span<std::byte const> bytes);
   /// Nothing is buffered and nothing is owed. A closed link is never idle: it has an error to
   /// raise. Raises nothing.

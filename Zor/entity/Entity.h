@@ -78,9 +78,10 @@ public:
                                                       Ptr<NboAttrLog::Out> const& out,
                                                       PtrInterface* msgChannelEntry);
   /// Takes the entity's adapter off that output's link, and returns it, or null if it has none
-  /// there. A null output raises RangeException `null ValidPtr`. If this end announced the
-  /// entity, the peer is told to release it, and every reference to it is written again. Where
-  /// this end writes, what changes here meanwhile goes out once the adapter is back.
+  /// there; one that the host has switched off is on the link all the same. A null output raises
+  /// RangeException `null ValidPtr`. If this end announced the entity, the peer is told to release
+  /// it, and every reference to it is written again. Where this end writes, what changes here
+  /// meanwhile goes out once the adapter is back.
   ///
   /// What the host loses: what the peer sends for the entity until the adapter is back is dropped,
   /// and is not sent again. A mirror's copy then keeps the old value of each attribute that the

@@ -43,12 +43,7 @@ public:
   Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
                              Ptr<GenericIf> const& value) override {
     checkMayModify(op);
-    auto& entity = existing();
-    if (!op.modifies()) return dispatch(Attrs{}, op, index, value);
-    // A change runs handlers, which may let go of this interface or of its entity; the operation
-    // uses both until it returns.
-    Ptr<GenericIf> const alive = this;
-    Ptr<T> const held = &entity;
+    existing();
     return dispatch(Attrs{}, op, index, value);
   }
 
@@ -124,7 +119,7 @@ private:
   template <class A>
   [[gnu::noinline]] Ptr<GenericIf> serve(AttributeOp::OpId op, GenericIf const* index,
                                          GenericIf const* value) {
-    return Operation<A>{*obj(), op, index, value, isConst(), spareResult_}.run();
+    return Operation<A>{*obj(), op, index, value, isConst(), spareResult_, this}.run();
   }
 
   bool zorAccepts(PtrInterface const& notifier) const override {

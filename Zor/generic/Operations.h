@@ -22,6 +22,8 @@ public:
   bool isConst;
   /// The last plain value returned. Once the caller has let go of it, it serves for the next.
   Result& spare;
+  /// The interface that runs the operation, which owns `spare`.
+  GenericIf* self;
 
   Result run() const {
     if constexpr (isKeyed(A::kind)) {
@@ -36,7 +38,7 @@ private:
   Result onSingle() const {
     if constexpr (A::kind == AttrKind::child) {
       if (op == opSet) return create();
-      if (op == opDel) return result(A::del(entity));
+      if (op == opDel) return afterChange([&] { return A::del(entity); });
     } else if constexpr (A::kind != AttrKind::key) {
       if (op == opSet) return A::set(entity, newValue()), nullptr;
     }
@@ -61,7 +63,7 @@ private:
   Result onChildren() const {
     switch (op) {
     case opGet: return ZorType::genericIf(A::find(entity, key()), isConst);
-    case opDel: return result(removeMember<A>(entity, key()));
+    case opDel: return afterChange([&, at = key()] { return removeMember<A>(entity, at); });
     case opSet:
       if (index) GenericIf::throwBadIndexAttrException(A::name);
       return create();
@@ -76,18 +78,29 @@ private:
       return A::set(entity, at, newValue()), nullptr;
     }
     if constexpr (A::kind == AttrKind::queue) {
-      if (op == opDel) return result(removeElement<A>(entity, key()));
+      if (op == opDel) return afterChange([&, at = key()] { return removeElement<A>(entity, at); });
       if (op == opEnq) return enqueue<A>(entity, newValue()), nullptr;
-      if (op == opDeq) return result(dequeue<A>(entity));
+      if (op == opDeq) return afterChange([&] { return dequeue<A>(entity); });
     } else {
-      if (op == opDel) return result(A::del(entity, key()));
+      if (op == opDel) return afterChange([&, at = key()] { return A::del(entity, at); });
     }
     unsupported();
   }
 
   Result create() const {
     auto const args = ArgumentReader(value).all<typename A::Child::Attr::Args>(A::name);
-    return result(std::apply([&](auto const&... arg) { return A::is(entity, arg...); }, args));
+    return afterChange([&] {
+      return std::apply([&](auto const&... arg) { return A::is(entity, arg...); }, args);
+    });
+  }
+
+  /// Wraps what a change returns. Its handlers may let go of the interface, which owns the spare
+  /// result, or of the entity: both stay until it is wrapped. A change that returns nothing needs
+  /// neither once it is through.
+  Result afterChange(auto const& change) const {
+    Ptr<GenericIf> const alive = self;
+    Ptr<Entity> const held = &entity;
+    return result(change());
   }
 
   auto key() const { return unwrap<typename A::Key>(index, A::keyName); }

@@ -114,7 +114,9 @@ TEST(PeerLedger, DISABLED_AWrappedChildUnderAnUnfollowedRootCanBeAReferent) {
       auto const referent = mirror.fru->deviceBase();
       ASSERT_TRUE(referent);
       EXPECT_EQ(referent->deviceId(), Hardware::SmbusDeviceId(1));
-      if (followed) EXPECT_EQ(referent, mirror.slot->deviceBase());
+      if (followed) {
+        EXPECT_EQ(referent, mirror.slot->deviceBase());
+      }
     }
   }
 }
