@@ -209,7 +209,9 @@ private:
   std::vector<std::pair<EntityId, Release>> releases_;
   UnknownReferents toReport_;
   UnknownReferents reported_; // by the peer
-  std::map<std::pair<EntityId, AttributeId>, Entity const*> peersReferences_;
+  /// For a reference, the id of the referent that the peer wrote into it. It counts only while
+  /// the reference still leads there: the host may have written it meanwhile unheard.
+  std::map<std::pair<EntityId, AttributeId>, EntityId> peersReferences_;
   std::unordered_set<Entity const*> displaced_; // only compared, never followed
 };
 

@@ -435,8 +435,8 @@ private:
   void checkIdle() const {
     auto const expected = dump(nodes_[0].slots, nodes_[0].fixed);
     for (auto const& edge : edges_) {
-      auto const& [slots, fixed, kept, reflecting] = nodes_[edge.mirror];
-      auto const differs = difference(expected, dump(slots, fixed));
+      auto const& copy = nodes_[edge.mirror];
+      auto const differs = difference(expected, dump(copy.slots, copy.fixed));
       require(differs.empty(), "mirror " + std::to_string(edge.mirror) + " differs:\n" + differs);
       for (auto const* link : {&edge.links->owner, &edge.links->mirror}) {
         require(link->idle(), "a silent link is not idle");

@@ -44,7 +44,7 @@ private:
   template <class A>
   void changeAttribute(typename A::Owner& owner) {
     if constexpr (A::kind != AttrKind::queueMetadata) {
-      if (random_.oneIn(4)) return reflect<A>(owner);
+      if (chassis_.reflects && random_.oneIn(4)) return reflect<A>(owner);
     }
     if constexpr (Zor::ownsEntities(A::kind)) {
       changeChild<A>(owner);

@@ -27,6 +27,9 @@ struct Chassis {
   std::vector<Kept> kept = {};
   /// The generic interface through which a change is being made, if it is: its only holder.
   Ptr<Zor::GenericIf> reflecting = nullptr;
+  /// Whether changes are made through the generic interface too, which watches each referent
+  /// that it is handed: not where another thread shares them.
+  bool reflects = true;
 };
 
 } // namespace test

@@ -24,6 +24,7 @@ struct Shared {
 /// Holds its own references to what is shared, so that either thread may be the one that frees it.
 std::string changeATree(Shared shared) {
   Chassis chassis;
+  chassis.reflects = false;
   Random random(1);
   for (unsigned int round = 0; round < 2000; ++round) {
     auto const slot = chassis.slots->powerSupplySlotIs(SlotId(1 + round % 2));

@@ -180,7 +180,14 @@ void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
         "the peer asks about entity id %llu, which it cannot have lost", 0ull + referent.value()));
   }
   auto const written = peersReferences_.find({holder.id_, id});
-  if (written != peersReferences_.end() && written->second == this->referent(referent)) {
+  Entity const* current = nullptr;
+  if (auto const* entity =
+          written != peersReferences_.end() ? holder.zorNotifierEntity() : nullptr) {
+    entity->zorForEachTarget([&](AttributeId at, Entity& target, bool owned) {
+      if (at == id && !owned) current = &target;
+    });
+  }
+  if (current && written->second == referent && current == this->referent(referent)) {
     throw AttrLogEntityException(
         format("the peer asks about entity id %llu, which it wrote into that reference itself",
                0ull + referent.value()));

@@ -35,10 +35,12 @@ void Demuxer::reportUnknownReferent(EntityId const& holder, AttributeId id,
 }
 
 void Demuxer::referenceFromPeerIs(EntityId const& holder, AttributeId id, Entity const* referent) {
-  if (!referent) {
+  // By the referent's id, so that the note cannot be taken for another entity at its address.
+  auto const* known = referent && bothEndsWrite_ ? reactorOf(*referent) : nullptr;
+  if (!known) {
     peersReferences_.erase({holder, id});
-  } else if (bothEndsWrite_) {
-    peersReferences_[{holder, id}] = referent;
+  } else {
+    peersReferences_[{holder, id}] = known->entityId();
   }
 }
 

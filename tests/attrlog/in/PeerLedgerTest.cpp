@@ -154,8 +154,7 @@ TEST(PeerLedger, DISABLED_AReportNamingAnIdOfAnotherLinkClosesTheLink) {
 }
 
 // After this end's host has rewritten a reference, what the peer wrote there refuses no report.
-// Disabled while the link does not do this yet; it fails without a mend.
-TEST(PeerLedger, DISABLED_TheNoteOfWhatThePeerWroteEndsWhenTheHostWritesTheReference) {
+TEST(PeerLedger, TheNoteOfWhatThePeerWroteEndsWhenTheHostWritesTheReference) {
   for (bool const dies : {false, true}) {
     SCOPED_TRACE(dies ? "the referent dies" : "the referent stays");
     Mirror mirror;
@@ -180,6 +179,8 @@ TEST(PeerLedger, DISABLED_TheNoteOfWhatThePeerWroteEndsWhenTheHostWritesTheRefer
       }
       if (line.get() != address) GTEST_SKIP() << "no entity took the address of the one that died";
       mirror.slot->presentIs(line);
+      // The adapter switched on owes its whole state, which defers the write until its turn.
+      mirror.sent();
       reported = idOn(mirror.link, line);
       ASSERT_NE(reported, 0u);
     }
