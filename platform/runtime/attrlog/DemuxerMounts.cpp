@@ -3,6 +3,7 @@
 #include "Zor/attrlog/Demuxer.h"
 #include "Zor/attrlog/DemuxerManager.h"
 #include "Zor/attrlog/EntityAdapter.h"
+#include "Zor/attrlog/InboundRecord.h"
 #include "Zor/types/ZorType.h"
 
 namespace Zor::NboAttrLog {
@@ -50,23 +51,24 @@ void Demuxer::mount(Ptr<Entity> const& root) {
   }
 }
 
-// An odd id is unique in the process that gives it out, so another odd id for the same entity is
-// another announcement of it: a second owner, or a second link from the owner, and both would write
-// it. Each link would then take the other's changes for its host's. An even id says nothing of
-// identity beyond its own link.
+// An entity mirrors one owner at a time. An odd id is unique in the process that gives it out, so
+// the same odd id on another link is the same owner's entity, which a second link of its may carry
+// too. Any other id of another open mirror link, even or odd, may be a second owner's, which would
+// write into the one copy and take the first one's changes for its host's: such a root closes this
+// link on arrival. Two owner processes that give the root the same odd id cannot be told apart.
 void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const {
-  if (!id.isOdd()) return;
+  auto const sameOwner = [&](EntityId const& other) { return id.isOdd() && other == id; };
   for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
     if (other == this || !other->isMirror_) continue;
     // While its host has taken the adapter off, the entity is still the other owner's: it takes
     // that owner's id back when the adapter returns.
-    auto const adapter = root.zorNboAttrLogSa(other->out_);
-    bool const mirrors = adapter ? adapter->announcer() == StreamAdapter::Announcer::peer &&
-                                       adapter->entityId().isOdd() && adapter->entityId() != id
-                                 : std::ranges::any_of(other->lent_, [&](auto const& lent) {
-                                     return lent.second.entity.get() == &root &&
-                                            lent.first.isOdd() && lent.first != id;
-                                   });
+    auto const* adapter = other->reactorOf(root);
+    bool const mirrors = adapter
+                             ? adapter->announcer() == StreamAdapter::Announcer::peer &&
+                                   !sameOwner(adapter->entityId())
+                             : std::ranges::any_of(other->lent_, [&](auto const& lent) {
+                                 return lent.second.entity.get() == &root && !sameOwner(lent.first);
+                               });
     if (mirrors)
       throw NameInUseException(root.fullName() + " mirrors another link's owner already");
   }
@@ -164,9 +166,25 @@ Entity* Demuxer::referent(EntityId const& id) const {
 void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   auto const found = unfollowed_.find(parent);
   if (found == unfollowed_.end() || id <= 0) return;
-  auto const* type = found->second.type->zorChildType(id);
+  auto const* parentType = found->second.type;
+  // A wrapper names the child's attribute among candidates, as it does for an adapter.
+  auto const start = in_->position();
+  std::size_t ctorArgsLength = 0;
+  if (id == wrapperAttrId) {
+    id = InboundRecord::unwrap(
+        *in_, in_->unread(),
+        [&](AttributeId candidate) { return candidate > 0 && parentType->zorChildType(candidate); },
+        ctorArgsLength);
+    if (id <= 0) return;
+  }
+  auto const* type = parentType->zorChildType(id);
   if (!type) return;
   auto child = type->newEntity(in_, adapterFlags(), 1, nullptr);
+  if (ctorArgsLength != 0) {
+    auto const read = in_->position() - start;
+    if (ctorArgsLength < read) throw AttrLogRecordException("the wrapper's arguments overlap");
+    in_->nextBytes(ctorArgsLength - read);
+  }
   auto const childId = in_->nextEntityId();
   // A repetition, or a child that stays on the link since a root that the mirror follows leads to
   // it.

@@ -1,13 +1,10 @@
 #include "Zor/attrlog/InboundRecord.h"
 
 namespace Zor::NboAttrLog {
-namespace {
 
-[[noreturn]] void throwMisplacedArgs() {
+void InboundRecord::throwMisplacedArgs() {
   throw AttrLogRecordException("the wrapper's ctorArgsLength lies outside its part of the record");
 }
-
-} // namespace
 
 void InboundRecord::unwrap(std::span<LoggedAttr const> attrs) {
   auto const instantiates = [&](auto const& matches) {
@@ -15,23 +12,13 @@ void InboundRecord::unwrap(std::span<LoggedAttr const> attrs) {
         attrs, [&](auto const& attr) { return ownsEntities(attr.kind) && matches(attr.id); });
   };
   if (!instantiates([](AttributeId) { return true; })) return;
-
-  std::size_t const regionLength = in.nextU16();
-  ctorArgsLength_ = in.nextU16();
-  if (regionLength < consumed() || regionLength > size_ ||
-      regionLength % sizeof(AttributeId) != 0) {
-    throw AttrLogRecordException("the wrapper's regionLength does not end a list of candidates");
-  }
-  if (ctorArgsLength_ != 0 && (ctorArgsLength_ < regionLength || ctorArgsLength_ > size_)) {
-    throwMisplacedArgs();
-  }
-  while (consumed() < regionLength) {
-    auto const candidate = in.nextint();
-    if (!instantiates([&](AttributeId id) { return id == candidate || -id == candidate; }))
-      continue;
-    id_ = candidate;
-    in.nextBytes(regionLength - consumed());
-  }
+  auto const taken = unwrapFrom(
+      in, start_, size_,
+      [&](AttributeId candidate) {
+        return instantiates([&](AttributeId id) { return id == candidate || -id == candidate; });
+      },
+      ctorArgsLength_);
+  if (taken != 0) id_ = taken;
   if (!isRemoval()) in.nextU32();
 }
 

@@ -127,16 +127,16 @@ TEST_F(InboundSyncMode, ReachesTheEntityUnderTheSameOddIdOnEveryLink) {
     feed(other, {orphan("Inventory::PowerSupply::SlotDir", str("psu"), id)});
     return other.demuxer().reactor(Zor::EntityId::of(id));
   };
+  // An even id names the entity on its own link alone, so it cannot be the same owner's: such a
+  // root closes its link on arrival.
   Link second(options(Link::Role::mirror)), third(options(Link::Role::mirror));
   auto const* twin = alsoOn(second, dirId);
-  auto const* even = alsoOn(third, 10);
+  EXPECT_THROW(alsoOn(third, 10), Zor::NameInUseException);
   Mirror const stranger;
 
   receive({syncMode(dirId, 1)});
-  feed(third, {syncMode(10, 0)});
   EXPECT_EQ(adapter(dirId)->syncMode(), StreamAdapter::syncModeSynchronised);
   EXPECT_EQ(twin->syncMode(), StreamAdapter::syncModeSynchronised);
-  EXPECT_EQ(even->syncMode(), StreamAdapter::syncModeContinuous);
   EXPECT_EQ(stranger.adapter(dirId)->syncMode(), StreamAdapter::syncModeContinuous);
 
   reannounce(syncMode(dirId, 0));
