@@ -131,6 +131,9 @@ protected:
 
 private:
   void zorDisconnect() noexcept override;
+  /// Takes off their links the adapters that are still on one: switched off, made zombies, or put
+  /// back while the entity was taken down. No link may keep an adapter of an entity that goes.
+  void zorLeaveLinks() noexcept;
   PtrInterface::NotifieeConst** zorWeakWatchers() const override { return &weakWatchers_; }
   void linkToParent() noexcept;
   void unlinkFromParent() noexcept;

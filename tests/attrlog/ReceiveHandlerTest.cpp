@@ -106,8 +106,7 @@ TEST(ReceiveHandler, DISABLED_AnOwnerThatPutsASlotBackTakesTheMirrorsRemovalOfIt
 }
 
 // Putting back the adapter of a copy that is being taken down is no change by the host.
-// Disabled while the link does not do this yet; it fails without a mend.
-TEST(ReceiveHandler, DISABLED_APutBackAdapterOnACopyBeingTakenDownIsNoChangeOfTheHosts) {
+TEST(ReceiveHandler, APutBackAdapterOnACopyBeingTakenDownIsNoChangeOfTheHosts) {
   Pair pair(false);
   // Held by nothing but the link, as a reactor that is a weak reference sees it.
   auto* const copy = Mirrored::slot(pair.copy, 1).get();

@@ -49,6 +49,9 @@ auto Adapter::zorAdmit(AttributeId id) -> Admission {
   if (!demuxer_ || !zorEntity() || flags_.has(writeHold) || !flags_.has(writeEnable)) {
     return Admission::silent;
   }
+  // An entity that is being taken down removes its children itself: no change of the host's, and
+  // the peer hears of the end by the release.
+  if (zorEntity()->countWord() & disposingBit) return Admission::silent;
   // Before the next guard, which would let a read-only mirror go wrong without a word.
   if (flags_.has(readOnlyProxy) && !convertedToWritable(false)) {
     doThrowReadOnly(zorModelType()->attr(zorEntity()->attributeString(id)));

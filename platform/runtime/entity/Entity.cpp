@@ -9,6 +9,7 @@ namespace Zor {
 Entity::~Entity() { Entity::zorDisconnect(); }
 
 void Entity::zorDisconnect() noexcept {
+  zorLeaveLinks();
   reactors_.deleteAll();
   while (weakWatchers_) weakWatchers_->detach();
   unlinkFromParent();
@@ -28,13 +29,23 @@ void Entity::zeroReferencesIs(bool) {
                  [](auto& reactor) { reactor.onZeroReferences(); });
   // An adapter that its host has switched off, or made a zombie, is on no list. Its link must let
   // go of the entity all the same, and tell the peer now rather than at the next unmount.
-  std::vector<Ptr<PtrInterface::NotifieeConst>> unheard;
+  zorLeaveLinks();
+}
+
+void Entity::zorLeaveLinks() noexcept {
+  std::vector<Ptr<PtrInterface::NotifieeConst>> onALink;
   for (auto* watcher = weakWatchers_; watcher; watcher = watcher->nextWeak_) {
     if (watcher->isStreamAdapter() && static_cast<StreamAdapter*>(watcher)->streamDemuxer()) {
-      unheard.emplace_back(watcher);
+      onALink.emplace_back(watcher);
     }
   }
-  for (auto const& adapter : unheard) adapter->onZeroReferences();
+  for (auto const& adapter : onALink) {
+    try {
+      adapter->onZeroReferences();
+    } catch (...) {
+      // Leaving a link writes nothing that could fail; nobody could be told here anyway.
+    }
+  }
 }
 
 void Entity::parentIs(Ptr<Entity> const& parent) {
