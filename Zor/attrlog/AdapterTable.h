@@ -3,26 +3,23 @@
 #include "Zor/attrlog/StreamAdapter.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace Zor::NboAttrLog {
 
-/// Holds the adapters of a link by entity id, and knows the id of each entity: an entity has one id
-/// on a link, whether its adapter is switched on or off. Every record is looked up here, and a
-/// large tree does not fit the cache, so it is one open-addressed array: a look-up touches no other
-/// adapter.
+/// Holds the adapters of a link by entity id. An entity has one id on a link, whether its adapter
+/// is switched on or off; the entity finds that adapter among its own watchers. Every record is
+/// looked up here, and a large tree does not fit the cache, so it is one open-addressed array: a
+/// look-up touches no other adapter.
 class ZOR_API AdapterTable {
 public:
   /// Null if the id is not in use. No reference is added.
   StreamAdapter* operator[](EntityId const& id) const { return cells_[find(id)].adapter.get(); }
-  /// The adapter of the entity on this link, or null. No reference is added.
-  StreamAdapter* of(Entity const& entity) const;
   /// In the order of their ids.
   std::vector<Ptr<StreamAdapter>> all() const;
   std::size_t size() const { return count_; }
 
-  /// The id must be free, and the adapter's entity must have none.
+  /// The id must be free, and the adapter's entity must have none on this link.
   void insert(EntityId const& id, Ptr<StreamAdapter> adapter);
   /// The id must be in use. Hands over the table's reference.
   Ptr<StreamAdapter> remove(EntityId const& id);
@@ -30,8 +27,8 @@ public:
   /// over the table's reference to that one.
   Ptr<StreamAdapter> replace(EntityId const& id, Ptr<StreamAdapter> adapter);
 
-  /// What does not hold: an entity under two ids, an index that leads to the wrong cell, an
-  /// adapter that does not know its id. Empty if all is well.
+  /// What does not hold: an entity under two ids, an id out of its cell, an adapter that does not
+  /// know its id or serves another entity. Empty if all is well.
   std::string audit() const;
 
 private:
@@ -54,7 +51,6 @@ private:
 
   std::vector<Cell> cells_ = std::vector<Cell>(64); // a power of two, and at most half full
   std::size_t count_ = 0;
-  std::unordered_map<Entity const*, EntityId> ids_;
 };
 
 } // namespace Zor::NboAttrLog

@@ -41,7 +41,7 @@ public:
   /// Null if the id is not in use. No reference is added.
   StreamAdapter* reactor(EntityId const& id) const { return adapters_[id]; }
   /// The adapter of the entity on this link, switched on or off, or null. No reference is added.
-  StreamAdapter* reactorOf(Entity const& entity) const { return adapters_.of(entity); }
+  StreamAdapter* reactorOf(Entity const& entity) const;
   /// The entity that the peer means by an id, or null.
   Entity* referent(EntityId const& id) const;
   /// What does not hold of what this link knows of its ids; empty if all is well. Tests run it

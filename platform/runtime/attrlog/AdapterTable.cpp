@@ -1,6 +1,7 @@
 #include "Zor/attrlog/AdapterTable.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Zor::NboAttrLog {
 
@@ -15,11 +16,6 @@ std::vector<Ptr<StreamAdapter>> AdapterTable::all() const {
   return adapters;
 }
 
-StreamAdapter* AdapterTable::of(Entity const& entity) const {
-  auto const found = ids_.find(&entity);
-  return found == ids_.end() ? nullptr : (*this)[found->second];
-}
-
 void AdapterTable::insert(EntityId const& id, Ptr<StreamAdapter> adapter) {
   if (2 * count_ == cells_.size()) {
     for (auto& cell : std::exchange(cells_, std::vector<Cell>(2 * cells_.size()))) {
@@ -27,7 +23,6 @@ void AdapterTable::insert(EntityId const& id, Ptr<StreamAdapter> adapter) {
     }
   }
   Entity const* const entity = adapter->zorNotifierEntity();
-  if (entity) ids_.try_emplace(entity, id);
   cells_[find(id)] = {id, std::move(adapter), entity};
   ++count_;
 }
@@ -38,8 +33,6 @@ Ptr<StreamAdapter> AdapterTable::replace(EntityId const& id, Ptr<StreamAdapter> 
 
 Ptr<StreamAdapter> AdapterTable::remove(EntityId const& id) {
   auto gap = find(id);
-  if (auto const entry = ids_.find(cells_[gap].entity); entry != ids_.end() && entry->second == id)
-    ids_.erase(entry);
   auto removed = std::move(cells_[gap].adapter);
   // A cell that lies behind the gap, seen from its home, could no longer be found.
   for (auto at = wrapped(gap + 1); cells_[at].adapter; at = wrapped(at + 1)) {
@@ -72,13 +65,10 @@ std::string AdapterTable::audit() const {
     if (auto const [other, fresh] = seen.try_emplace(entity, id); !fresh)
       fault(format("an entity has ids %llu and %llu", 0ull + other->second.value(),
                    0ull + id.value()));
-    auto const indexed = ids_.find(entity);
-    if (indexed == ids_.end()) fault(format("id %llu is not indexed", 0ull + id.value()));
     if (adapter->zorNotifierEntity() && adapter->zorNotifierEntity() != entity)
       fault(format("the adapter under id %llu serves another entity", 0ull + id.value()));
   }
   if (counted != count_) fault("the count is wrong");
-  if (ids_.size() != seen.size()) fault("the index names entities that have no adapter");
   return faults;
 }
 

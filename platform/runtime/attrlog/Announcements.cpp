@@ -68,9 +68,14 @@ Ptr<Adapter> Entity::zorNboAttrLogSa(Ptr<Out const> const& out) const {
 }
 
 Ptr<Adapter> Entity::zorNboAttrLogSa(Ptr<Out const> const& out) {
-  // The link knows the adapter, whether its host has it switched on or off.
-  if (auto const* demuxer = out ? demuxFor(out->reverseLog()) : nullptr) {
-    if (auto* const adapter = demuxer->reactorOf(*this)) return static_cast<Adapter*>(adapter);
+  // An adapter on the link watches the entity whether its host has it switched on or off.
+  if (out) {
+    for (auto* watcher = weakWatchers_; watcher; watcher = watcher->nextWeak_) {
+      if (!watcher->isStreamAdapter()) continue;
+      auto* const adapter = static_cast<StreamAdapter*>(watcher);
+      if (adapter->nboAttrLogOut() == out && adapter->streamDemuxer())
+        return static_cast<Adapter*>(adapter);
+    }
   }
   for (auto* reactor = reactors_.head(); reactor; reactor = reactors_.next(reactor)) {
     auto* const adapter = adapterOf(*reactor);

@@ -25,6 +25,11 @@ Demuxer::Demuxer(Link::Options const& options)
   in_->demuxer_ = this;
 }
 
+StreamAdapter* Demuxer::reactorOf(Entity const& entity) const {
+  auto const adapter = entity.zorNboAttrLogSa(out_);
+  return adapter && adapter->streamDemuxer() == this ? adapter.get() : nullptr;
+}
+
 std::string Demuxer::audit() const {
   auto faults = adapters_.audit();
   auto const fault = [&](String8 const& text) { faults.append(text.view()).append("\n"); };
@@ -57,7 +62,7 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // An entity has one id on a link: an adapter that its host brings here, while another serves the
   // entity, takes that one's place, and with it what the peer knows.
   if (auto* const entity = adapter.zorNotifierEntity()) {
-    if (auto* const other = adapters_.of(*entity); other && other != &adapter) {
+    if (auto* const other = reactorOf(*entity); other && other != &adapter) {
       return takeOver(adapter, *other);
     }
   }
