@@ -50,8 +50,12 @@ public:
   /// Enters an adapter under a new id, which the peer has yet to be told, or under the peer's own
   /// if the peer announced the entity and has not released it. Where this end writes, the adapter
   /// gets a flow-out that owes everything, and announces the entity in its first turn unless that
-  /// has been done by then.
+  /// has been done by then. Under the peer's id it owes only what changed while it was off the
+  /// link, if the link heard every such change.
   void reactorIs(StreamAdapter& adapter);
+  /// An adapter off its link hears a change of its entity, which the peer is owed once it is back.
+  /// With 0 it may miss changes from now on, so the entity owes everything.
+  void changedWhileOff(StreamAdapter const& adapter, AttributeId id);
   /// Tells the peer of an adapter's entity, if it does not know it: a root of this owner by its
   /// mount, another entity through its parent where an ancestor is on the link, else by itself.
   /// Raises EntityIdUnavailableException while that cannot be written yet.
@@ -143,6 +147,9 @@ private:
   void takeOver(StreamAdapter& adapter, StreamAdapter& other);
   /// Takes an adapter out, and off its entity.
   void detach(StreamAdapter& adapter);
+  /// Has a holder whose adapter is off the link write a reference again once it is back, if the
+  /// peer announced the holder.
+  void rewriteWhenBack(EntityId const& holder, AttributeId id);
 
   void mount(Ptr<Entity> const& root);
   void unmount(Ptr<Entity> const& root);
@@ -190,10 +197,14 @@ private:
   AdapterTable adapters_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
-  /// What the peer announced and the host took off the link, until the peer releases it.
+  /// What the peer announced and the host took off the link, until the peer releases it. Where
+  /// this end writes, also what the entity owes the peer: what it owed when it left, and what its
+  /// adapter, kept here, has heard change since. Without that, the entity owes everything.
   struct Lent {
     Ptr<Entity> entity;
     EntityId under;
+    Ptr<FlowOut> owed = nullptr;
+    Ptr<StreamAdapter> adapter = nullptr;
   };
   std::map<EntityId, Lent> lent_;
   /// What the mirror keeps of an entity under a root that it has unmounted, until the owner

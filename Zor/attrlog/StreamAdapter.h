@@ -84,6 +84,9 @@ public:
   void zor_bitSetIs(Zor_BitSet flags) override;
   /// Switched on again where this end writes, it owes what it did not hear meanwhile.
   void hasNotificationActiveIs(bool on) override;
+  /// Off its link, an adapter that is switched off or watches another notifier for a while may miss
+  /// changes, and owes everything once it is back.
+  void notifierIs(Ptr<PtrInterface const> const& notifier) override;
 
   SyncMode syncMode() const { return syncMode_; }
   virtual void syncModeIs(SyncMode mode) { syncMode_ = mode; }
@@ -160,6 +163,8 @@ protected:
   bool isInboundFor(AttributeId id) const {
     return isInbound() && (inboundAttrId_ == 0 || inboundAttrId_ == id);
   }
+  /// The link that its host has taken the adapter off, which it has still for its output; or null.
+  NboAttrLog::Demuxer* offLink() const;
 
   Ptr<NboAttrLog::Out> out_;
   NboAttrLog::Demuxer* demuxer_ = nullptr;

@@ -81,7 +81,11 @@ public:
   /// there; one that the host has switched off is on the link all the same. A null output raises
   /// RangeException `null ValidPtr`. If this end announced the entity, the peer is told to release
   /// it, and every reference to it is written again. Where this end writes, what changes here
-  /// meanwhile goes out once the adapter is back.
+  /// meanwhile goes out once the adapter is back. For an entity that the peer announced, that is
+  /// all that goes out, if the same adapter comes back and heard every change meanwhile: the link
+  /// keeps it for that if the host lets go of it. An adapter that the host switches off meanwhile,
+  /// or moves to another link, owes the entity's whole state once it is back, like an entity that
+  /// this end announced.
   ///
   /// What the host loses: what the peer sends for the entity until the adapter is back is dropped,
   /// and is not sent again. A mirror's copy then keeps the old value of each attribute that the

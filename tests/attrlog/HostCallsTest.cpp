@@ -69,8 +69,7 @@ struct HostCallsWithMirrorWrites : Mirrored {
 
 // The mirror's host puts a copy's adapter back with nothing changed: it owes the owner nothing, so
 // a change that the owner makes meanwhile is not undone by the copy's older state.
-// Disabled while the link does not do this yet; it fails without a mend.
-TEST_F(HostCallsWithMirrorWrites, DISABLED_APutBackAdapterOwesOnlyWhatChangedWhileItWasOff) {
+TEST_F(HostCallsWithMirrorWrites, APutBackAdapterOwesOnlyWhatChangedWhileItWasOff) {
   slot(slots, 1)->minPowerIs(Units::Watts(1.5));
   converge();
   putBack(links->mirror, slot(slotsCopy, 1));
@@ -82,6 +81,96 @@ TEST_F(HostCallsWithMirrorWrites, DISABLED_APutBackAdapterOwesOnlyWhatChangedWhi
   converge();
   EXPECT_EQ(slot(slots, 1)->minPower().value(), 450);
   EXPECT_EQ(slot(slotsCopy, 1)->minPower().value(), 450);
+}
+
+// What the mirror's host changes while a copy's adapter is off reaches the owner once the adapter
+// is back, whether the host kept it or let go of it. The owner's changes to other attributes of the
+// entity, which cross it, stand on both ends.
+TEST_F(HostCallsWithMirrorWrites, APutBackAdapterOwesWhatItsHostChangedWhileItWasOff) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Dir)> pick;
+    std::function<void(Dir)> change;
+  };
+  Case const cases[] = {
+      {"a value", [](Dir dir) -> Ptr<Zor::Entity> { return slot(dir, 1); },
+       [](Dir dir) { slot(dir, 1)->invertFanDirectionIs(!slot(dir, 1)->invertFanDirection()); }},
+      {"a child", [](Dir dir) -> Ptr<Zor::Entity> { return slot(dir, 1); },
+       [](Dir dir) {
+         auto const id = slot(dir, 1)->deviceBase()->deviceId().value();
+         slot(dir, 1)->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(id + 1));
+       }},
+      {"a text, a member and a reference", [](Dir dir) -> Ptr<Zor::Entity> { return fru(dir, 1); },
+       [](Dir dir) {
+         fru(dir, 1)->serialNumIs(fru(dir, 1)->serialNum() + Zor::String8("+"));
+         fru(dir, 1)->fanIs(ps::FanId(fru(dir, 1)->fan().size() + 7));
+         fru(dir, 1)->deviceBaseIs(fru(dir, 1)->deviceBase() ? nullptr
+                                                             : slot(dir, 1)->deviceBase());
+       }},
+  };
+  double watts = 100;
+  for (auto const& test : cases) {
+    for (bool const keep : {true, false}) {
+      SCOPED_TRACE(std::string(test.what) + (keep ? ", the adapter kept" : ", the adapter let go"));
+      auto const copy = test.pick(slotsCopy);
+      auto kept = takeOff(links->mirror, copy);
+      if (!keep) kept = nullptr;
+      test.change(slotsCopy);
+      putOn(links->mirror, copy);
+      slot(slots, 1)->minPowerIs(Units::Watts(++watts));
+      fru(slots, 1)->capacityIs(Units::Watts(watts));
+      links->owner.receive(drain(links->mirror));
+      converge();
+      EXPECT_EQ(slot(slots, 1)->minPower().value(), watts);
+      EXPECT_EQ(fru(slots, 1)->capacity().value(), watts);
+      EXPECT_EQ(test.pick(slotsCopy), copy);
+    }
+  }
+}
+
+// An adapter that its host switches off, before or after taking it off, or moves to another link
+// and back, does not hear every change meanwhile: back on the link it owes everything, and no
+// change that the host made is lost.
+TEST_F(HostCallsWithMirrorWrites, APutBackAdapterThatMissedChangesOwesEverything) {
+  Connection beside(true);
+  Ptr<Adapter> adapter;
+  struct Case {
+    char const* what;
+    std::function<void(Ptr<ps::Slot> const&)> leave;
+    std::function<void(Ptr<ps::Slot> const&)> comeBack;
+  };
+  Case const cases[] = {
+      {"switched off on the link",
+       [&](auto const& copy) {
+         adapter = switchOff(links->mirror, copy);
+         takeOff(links->mirror, copy);
+       },
+       [&](auto const& copy) {
+         adapter->hasNotificationActiveIs(true);
+         putOn(links->mirror, copy);
+       }},
+      {"switched off once taken off",
+       [&](auto const& copy) {
+         adapter = takeOff(links->mirror, copy);
+         adapter->hasNotificationActiveIs(false);
+       },
+       [&](auto const& copy) {
+         adapter->hasNotificationActiveIs(true);
+         putOn(links->mirror, copy);
+       }},
+      {"moved to another link", [&](auto const& copy) { move(copy, links->mirror, beside.mirror); },
+       [&](auto const& copy) { move(copy, beside.mirror, links->mirror); }},
+  };
+  for (auto const& test : cases) {
+    SCOPED_TRACE(test.what);
+    auto const copy = slot(slotsCopy, 1);
+    test.leave(copy);
+    copy->invertFanDirectionIs(!copy->invertFanDirection());
+    test.comeBack(copy);
+    converge();
+    EXPECT_EQ(slot(slots, 1)->invertFanDirection(), copy->invertFanDirection());
+  }
 }
 
 // An adapter that the owner's host has switched off still holds its entity's id on the link, so

@@ -70,11 +70,14 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   auto const lent = std::ranges::find_if(lent_, [&](auto const& entry) {
     return entry.second.entity.get() == adapter.zorNotifierEntity();
   });
+  Ptr<FlowOut> owed;
   if (lent != lent_.end()) {
     auto const [id, known] = *lent;
     lent_.erase(lent);
     bind(adapter, id);
     adapter.announcedUnder_ = known.under;
+    // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
+    if (known.adapter == &adapter) owed = known.owed;
   } else {
     EntityId id;
     do {
@@ -85,8 +88,33 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // Until the peer has been told of the entity, what changes is owed instead of written, and the
   // flow-out's turn announces it first. Most callers announce it at once; a host that puts an
   // adapter back on a link, or moves it to another, does not. Either way the entity may have
-  // changed while it was off the link, so it owes everything.
-  if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
+  // changed while it was off the link, so it owes everything; an entity that the peer announced,
+  // only what changed.
+  if (isMirror_ && !bothEndsWrite_) return;
+  if (!owed) return createFlowOut(&adapter, {}, false, 0);
+  if (!owed->hasDirtyAttributes()) return;
+  owed->attrIdIs(0);
+  owed->place_ = schedule_.insert(schedule_.end(), &adapter);
+  adapter.flowOut_ = std::move(owed);
+  adapter.flags_.flagIs(streaming, false);
+}
+
+void Demuxer::changedWhileOff(StreamAdapter const& adapter, AttributeId id) {
+  auto const lent = lent_.find(adapter.id_);
+  if (lent == lent_.end() || lent->second.adapter != &adapter || !lent->second.owed) return;
+  // Not the adapter too, which may be in the midst of a call.
+  if (id == 0) return void(lent->second.owed = nullptr);
+  lent->second.owed->dirtyIs(id, true);
+}
+
+void Demuxer::rewriteWhenBack(EntityId const& holder, AttributeId id) {
+  auto const lent = lent_.find(holder);
+  if (lent == lent_.end() || !lent->second.owed) return;
+  auto const isReference = [&](LoggedAttr const& attr) {
+    return attr.id == id && attr.kind == AttrKind::reference;
+  };
+  if (std::ranges::any_of(lent->second.adapter->zorLoggedAttrs(), isReference))
+    lent->second.owed->dirtyIs(id, true);
 }
 
 void Demuxer::takeOver(StreamAdapter& adapter, StreamAdapter& other) {
@@ -160,10 +188,27 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
   bool const announcedByPeer = adapter.announcer_ == Announcer::peer;
   auto const under = adapter.announcedUnder_;
+  // Where this end writes, what the entity owes leaves with it, and the adapter stays to note what
+  // changes while it is off, even if its host lets go of it. One that its host has switched off may
+  // have missed a change, and one in its own turn may yet drop what it owes: each owes everything.
+  Ptr<FlowOut> owed;
+  if (announcedByPeer && entity && adapter.hasNotificationActive() &&
+      !adapter.flags_.has(handlingScheduledFlowOut) && (!isMirror_ || bothEndsWrite_)) {
+    owed = adapter.flowOut_ ? adapter.flowOut_
+                            : adapter.flowOutIs(out_, {}, false, FlowOut::startBeyondAll);
+    adapter.freeResyncState(owed);
+    // A reference that either end has asked the other to write again is written by this one.
+    for (auto const* reports : {&toReport_, &reported_}) {
+      for (auto at = reports->lower_bound({adapter.id_, INT32_MIN});
+           at != reports->end() && at->first.first == adapter.id_; ++at) {
+        owed->dirtyIs(at->first.second, true);
+      }
+    }
+  }
   reactorDel(adapter.id_);
   // The peer still names the entity by its id, and its adapter takes that id again.
   if (announcedByPeer && isOpen() && entity) {
-    lent_[adapter.id_] = {entity, under};
+    lent_[adapter.id_] = {entity, under, owed, owed ? &adapter : nullptr};
     return;
   }
   // The peer would take a member without an id at the end of a walk for one that has gone. The

@@ -87,6 +87,8 @@ void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
   if (header.attrId == orphanAttrId && header.entityId == orphanEntityId)
     return guard(), receiveOrphan();
   if (header.attrId == releaseAttrId) return guard(), receiveRelease(header.entityId, adapter);
+  if (!adapter && header.attrId == unknownReferentAttrId && lent_.contains(header.entityId))
+    return guard(), rewriteWhenBack(header.entityId, in_->nextint());
   if (!adapter && isMirror_) return receiveUnfollowedChild(header.entityId, header.attrId);
   // A read-only mirror writes nothing, not even of an entity that the owner does not know.
   if (!adapter) return guard();

@@ -155,6 +155,12 @@ void Demuxer::rewriteDisplaced() {
     });
   }
   for (auto const& [adapter, id] : references) adapter->doNotification(id, nullptr);
+  // A holder whose adapter is off the link writes them once it is back.
+  for (auto const& [holder, lent] : lent_) {
+    lent.entity->zorForEachTarget([&](AttributeId id, Entity& target, bool owned) {
+      if (!owned && displaced.contains(&target)) rewriteWhenBack(holder, id);
+    });
+  }
 }
 
 } // namespace Zor::NboAttrLog

@@ -47,6 +47,8 @@ auto Adapter::zorAdmit(AttributeId id) -> Admission {
     return demuxer_ && zorEntity() ? Admission::fromPeer : Admission::silent;
   }
   if (!demuxer_ || !zorEntity() || flags_.has(writeHold) || !flags_.has(writeEnable)) {
+    // Off its link, the adapter notes what the peer is owed once it is back.
+    if (auto* const link = offLink()) link->changedWhileOff(*this, id);
     return Admission::silent;
   }
   // An entity that is being taken down removes its children itself: no change of the host's, and

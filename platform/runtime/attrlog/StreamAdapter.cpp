@@ -33,6 +33,18 @@ void StreamAdapter::hasNotificationActiveIs(bool on) {
   Notifiee::hasNotificationActiveIs(on);
   // It cannot tell what changed while it heard nothing, so it owes everything.
   if (on && !wasOn && demuxer_ && (!demuxer_->isMirror() || demuxer_->bothEndsWrite())) doThis();
+  if (auto* const link = !on && wasOn ? offLink() : nullptr) link->changedWhileOff(*this, 0);
+}
+
+void StreamAdapter::notifierIs(Ptr<PtrInterface const> const& notifier) {
+  if (auto* const link = notifier.get() != zorRawNotifier() ? offLink() : nullptr) {
+    link->changedWhileOff(*this, 0);
+  }
+  Notifiee::notifierIs(notifier);
+}
+
+NboAttrLog::Demuxer* StreamAdapter::offLink() const {
+  return demuxer_ || !out_ ? nullptr : demuxFor(out_->reverseLog());
 }
 
 void StreamAdapter::freeResyncState(Ptr<NboAttrLog::FlowOut> const& flow) {
@@ -78,6 +90,8 @@ void StreamAdapter::doRemountSelf(Ptr<NboAttrLog::Out> const& out) {
   Ptr<Entity> const entity = zorNotifierEntity();
   // Moved to another link by its host, it leaves references to it on this one.
   if (demuxer_) out ? demuxer_->withdraw(*this) : void(demuxer_->reactorDel(id_));
+  // What changes on another link, or on none, is not heard for the peer of this one.
+  if (auto* const link = offLink()) link->changedWhileOff(*this, 0);
   out_ = out;
   if (out_) return doAssignEntityId();
   notifierIs(nullptr);
