@@ -173,6 +173,17 @@ TEST_F(HostCallsWithMirrorWrites, APutBackAdapterThatMissedChangesOwesEverything
   }
 }
 
+// A copy's adapter that its host takes off while a long element of the copy is partly written, and
+// puts back switched off, is replaced: the owner drops the part before the element comes again.
+TEST_F(HostCallsWithMirrorWrites, AReplacedAdapterEndsTheTextThatTheOneBeforeItBegan) {
+  slotsCopy->supportedPowerSuppliesEnq(textOfSize(200'000));
+  auto const before = takeOff(links->mirror, slotsCopy);
+  before->hasNotificationActiveIs(false);
+  putOn(links->mirror, slotsCopy);
+  ASSERT_NE(slotsCopy->zorNboAttrLogSa(links->mirror.demuxer().out()), before);
+  EXPECT_NO_THROW(converge());
+}
+
 // An adapter that the owner's host has switched off still holds its entity's id on the link, so
 // what the mirror announces again when its host puts the root back names that entity by it.
 TEST_F(HostCallsWithMirrorWrites, AMirrorsPutBackRootAgreesWithAnAdapterThatTheOwnerSwitchedOff) {

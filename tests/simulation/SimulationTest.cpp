@@ -234,7 +234,7 @@ private:
         nodes_[writer].changeAtRandom(random_);
       }
       if (random_.oneIn(25)) dropDuringAChange(nodes_[writer]);
-      for (auto& edge : edges_) step(edge, writer == 0);
+      for (auto& edge : edges_) step(edge, writer);
       if (side_) side_->settle();
       if (writer == 0 && random_.oneIn(150)) moveToTheSideLink();
       checkLedgers();
@@ -299,7 +299,8 @@ private:
     }
   }
 
-  void step(Edge& edge, bool ownerWrites) {
+  void step(Edge& edge, std::size_t writer) {
+    bool const ownerWrites = writer == 0;
     if (!edge.links) {
       if (ownerWrites && random_.oneIn(8)) connect(edge);
     } else if (random_.oneIn(150)) {
@@ -308,6 +309,11 @@ private:
       putBack(edge.links->owner);
     } else if (!edge.up.upstream && random_.oneIn(300)) {
       putBack(edge.links->mirror);
+    } else if (random_.oneIn(150)) {
+      bool const atMirror = random_.oneIn(2);
+      auto const end = atMirror ? edge.mirror : edge.owner;
+      putBackAPeersEntity(atMirror ? edge.links->mirror : edge.links->owner,
+                          end == writer ? &nodes_[writer] : nullptr);
     } else if (random_.oneIn(200)) {
       switchAtRandom(edge.down.upstream ? edge.links->mirror : edge.links->owner);
     } else if (ownerWrites && random_.oneIn(200)) {
@@ -342,6 +348,35 @@ private:
     Ptr<Zor::Entity> const entity = random_.among(announced)->zorNotifierEntity();
     auto const& out = link.demuxer().out();
     auto kept = entity->zorNboAttrLogSaDel(out);
+    if (random_.oneIn(2)) kept = nullptr;
+    entity->zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, out, nullptr);
+  }
+
+  /// The host of either end takes the adapter of an entity that the peer announced off the link,
+  /// and puts it or a new one back; the entity keeps its id there. The process that makes the
+  /// changes of the phase changes the entity meanwhile, and at times switches the adapter off and
+  /// on again too; the adapter owes what changed. Any other owes nothing, not even where the peer
+  /// changes the entity at the same time, and an echo would show it. (Not while a text of the
+  /// peer's for the entity is partly in: the rest of it would be taken for a whole text.)
+  void putBackAPeersEntity(Link& link, Chassis* changing) {
+    std::vector<Ptr<Zor::Entity>> entities;
+    for (auto const& adapter : link.demuxer().reactor()) {
+      if (adapter->announcer() == Zor::StreamAdapter::Announcer::peer &&
+          adapter->zorNotifierEntity() && !adapter->flowIn())
+        entities.emplace_back(adapter->zorNotifierEntity());
+    }
+    if (entities.empty()) return;
+    auto const& entity = random_.among(entities);
+    auto const& out = link.demuxer().out();
+    auto kept = entity->zorNboAttrLogSaDel(out);
+    if (changing) {
+      bool const deaf = kept && random_.oneIn(4);
+      if (deaf) kept->hasNotificationActiveIs(false);
+      for (auto count = random_.below(4); count > 0; --count) {
+        changing->changeAtRandom(*entity, random_);
+      }
+      if (deaf) kept->hasNotificationActiveIs(true);
+    }
     if (random_.oneIn(2)) kept = nullptr;
     entity->zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, out, nullptr);
   }

@@ -1,6 +1,7 @@
 #include "tests/support/Chassis.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace test {
@@ -250,6 +251,20 @@ private:
   std::vector<Chassis::Kept> forgotten_;
 };
 
+/// The types whose entities a chassis holds.
+template <class... T>
+struct TypeList {};
+using ModelTypes =
+    TypeList<ps::SlotDir, ps::FixedDir, ps::Slot, ps::PowerSupplyFru, ps::PowerSupplyFixed, ps::Fan,
+             ps::TempSensor, ps::InputVoltageSensor, ps::InputCurrentSensor,
+             ps::OutputVoltageSensor, ps::OutputCurrentSensor, Inventory::Smbus::Device,
+             Inventory::Component, Inventory::FanPhysicalProperties>;
+
+template <class... T>
+void changeAs(Changer& changer, Zor::Entity& entity, TypeList<T...>) {
+  (void)((typeid(entity) == typeid(T) && (changer.change(static_cast<T&>(entity)), true)) || ...);
+}
+
 } // namespace
 
 void Chassis::changeAtRandom(Random& random) {
@@ -262,6 +277,11 @@ void Chassis::changeAtRandom(Random& random) {
     // The latest is the one whose removal may still be on its way.
     Kept(random.oneIn(2) ? kept.back() : random.among(kept)).change(*this, random);
   }
+}
+
+void Chassis::changeAtRandom(Zor::Entity& entity, Random& random) {
+  Changer changer(*this, random);
+  changeAs(changer, entity, ModelTypes{});
 }
 
 std::vector<Zor::Entity*> Chassis::reachable(bool fromKeptToo) const {

@@ -19,6 +19,8 @@ struct Chassis {
 
   /// Makes one change of any kind that tells the reactors.
   void changeAtRandom(Random& random);
+  /// Makes one such change of the entity or of what it leads to, if it is of a type of the model.
+  void changeAtRandom(Zor::Entity& entity, Random& random);
   /// Every entity that the directories, and if asked the kept entities, lead to.
   std::vector<Zor::Entity*> reachable(bool fromKeptToo) const;
 

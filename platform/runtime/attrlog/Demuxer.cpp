@@ -71,13 +71,14 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
     return entry.second.entity.get() == adapter.zorNotifierEntity();
   });
   Ptr<FlowOut> owed;
+  Ptr<FlowOut> left; // what another adapter of the entity owed
   if (lent != lent_.end()) {
     auto const [id, known] = *lent;
     lent_.erase(lent);
     bind(adapter, id);
     adapter.announcedUnder_ = known.under;
     // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
-    if (known.adapter == &adapter) owed = known.owed;
+    (known.adapter == &adapter ? owed : left) = known.owed;
   } else {
     EntityId id;
     do {
@@ -91,7 +92,14 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // changed while it was off the link, so it owes everything; an entity that the peer announced,
   // only what changed.
   if (isMirror_ && !bothEndsWrite_) return;
-  if (!owed) return createFlowOut(&adapter, {}, false, 0);
+  if (!owed) {
+    createFlowOut(&adapter, {}, false, 0);
+    // The peer drops a text that the other adapter began before it takes one from this.
+    if (left && adapter.flowOut_) {
+      for (auto const id : left->pendingAbort()) adapter.flowOut_->pendingAbortIs(id, true);
+    }
+    return;
+  }
   if (!owed->hasDirtyAttributes()) return;
   owed->attrIdIs(0);
   owed->place_ = schedule_.insert(schedule_.end(), &adapter);
@@ -102,8 +110,7 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
 void Demuxer::changedWhileOff(StreamAdapter const& adapter, AttributeId id) {
   auto const lent = lent_.find(adapter.id_);
   if (lent == lent_.end() || lent->second.adapter != &adapter || !lent->second.owed) return;
-  // Not the adapter too, which may be in the midst of a call.
-  if (id == 0) return void(lent->second.owed = nullptr);
+  if (id == 0) return lent->second.owed->oweFrom(adapter.zorLoggedAttrs(), 0);
   lent->second.owed->dirtyIs(id, true);
 }
 
@@ -189,11 +196,11 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   bool const announcedByPeer = adapter.announcer_ == Announcer::peer;
   auto const under = adapter.announcedUnder_;
   // Where this end writes, what the entity owes leaves with it, and the adapter stays to note what
-  // changes while it is off, even if its host lets go of it. One that its host has switched off may
-  // have missed a change, and one in its own turn may yet drop what it owes: each owes everything.
+  // changes while it is off, even if its host lets go of it. One in its own turn may yet drop what
+  // it owes, and so owes everything.
   Ptr<FlowOut> owed;
-  if (announcedByPeer && entity && adapter.hasNotificationActive() &&
-      !adapter.flags_.has(handlingScheduledFlowOut) && (!isMirror_ || bothEndsWrite_)) {
+  if (announcedByPeer && entity && !adapter.flags_.has(handlingScheduledFlowOut) &&
+      (!isMirror_ || bothEndsWrite_)) {
     owed = adapter.flowOut_ ? adapter.flowOut_
                             : adapter.flowOutIs(out_, {}, false, FlowOut::startBeyondAll);
     adapter.freeResyncState(owed);
@@ -204,6 +211,8 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
         owed->dirtyIs(at->first.second, true);
       }
     }
+    // One that its host has switched off may have missed a change.
+    if (!adapter.hasNotificationActive()) owed->oweFrom(adapter.zorLoggedAttrs(), 0);
   }
   reactorDel(adapter.id_);
   // The peer still names the entity by its id, and its adapter takes that id again.
