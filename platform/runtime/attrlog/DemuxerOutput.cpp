@@ -156,9 +156,9 @@ void Demuxer::rewriteDisplaced() {
   }
   for (auto const& [adapter, id] : references) adapter->doNotification(id, nullptr);
   // A holder whose adapter is off the link writes them once it is back.
-  for (auto const& [holder, lent] : lent_) {
-    lent.entity->zorForEachTarget([&](AttributeId id, Entity& target, bool owned) {
-      if (!owned && displaced.contains(&target)) rewriteWhenBack(holder, id);
+  for (auto const& lent : lent_) {
+    lent.second.entity->zorForEachTarget([&](AttributeId id, Entity& target, bool owned) {
+      if (!owned && displaced.contains(&target)) rewriteWhenBack(lent.first, id);
     });
   }
 }
