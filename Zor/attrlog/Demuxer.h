@@ -5,6 +5,8 @@
 
 #include <exception>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Zor::NboAttrLog {
@@ -95,6 +97,11 @@ public:
   void reportUnknownReferent(EntityId const& holder, AttributeId id, EntityId const& referent);
   /// Where both ends write: the referent that the peer wrote into a reference, while it is there.
   void referenceFromPeerIs(EntityId const& holder, AttributeId id, Entity const* referent);
+  /// Notes what a reference of an adapter's entity leads to now, or null, so that what refers to an
+  /// entity on this link is known without a walk.
+  void referenceIs(StreamAdapter& holder, AttributeId id, Entity const* referent);
+  /// Notes every reference of the adapter's entity anew, after it heard nothing for a while.
+  void noteReferences(StreamAdapter& holder);
 
   // What is on its way in
 
@@ -147,10 +154,14 @@ private:
   void mount(Ptr<Entity> const& root);
   void unmount(Ptr<Entity> const& root);
   void publish(Root& root);
-  std::unordered_set<Entity*> reachableFromRoots() const;
-  void withdrawUnreachable();
-  /// The adapters of what the root leads to and no other root does.
+  /// The adapters of what no root leads to, in the order of their ids.
+  std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
+  /// The adapters of what the root leads to and no other root does, in the order of their ids.
   std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root) const;
+  /// The holders on this link whose reference leads to the entity now, which is only compared.
+  std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> referencesTo(Entity const* entity) const;
+  void forgetReferences(StreamAdapter& holder);
+  void unlist(StreamAdapter const& holder, std::size_t at);
   void stopFollowing(Entity& root);
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);
@@ -190,12 +201,17 @@ private:
   AdapterTable adapters_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
+  std::size_t collectedAt_ = 0; // the adapters that the last unmount which walked the link left
   /// What the peer announced and the host took off the link, until the peer releases it.
   struct Lent {
     Ptr<Entity> entity;
     EntityId under;
   };
   std::map<EntityId, Lent> lent_;
+  std::unordered_map<Entity const*, EntityId> lentIds_; // the same, by entity; keys only compared
+  void lend(EntityId const& id, Lent lent);
+  /// Takes the entry out, if there is one.
+  std::optional<Lent> unlend(EntityId const& id);
   /// What the mirror keeps of an entity under a root that it has unmounted, until the owner
   /// releases it: the type, so that children the owner announces there are known too, and the
   /// entity itself if it can be a referent, since the owner may refer to it from another root.
@@ -213,6 +229,13 @@ private:
   /// the reference still leads there: the host may have written it meanwhile unheard.
   std::map<std::pair<EntityId, AttributeId>, EntityId> peersReferences_;
   std::unordered_set<Entity const*> displaced_; // only compared, never followed
+  /// For each referent, the references on this link that led to it when their adapters last
+  /// heard. Each adapter keeps its own half, with the place of each in its referent's list.
+  struct Referrer {
+    StreamAdapter* holder;
+    AttributeId id;
+  };
+  std::unordered_map<Entity const*, std::vector<Referrer>> referrers_; // keys are only compared
 };
 
 } // namespace Zor::NboAttrLog

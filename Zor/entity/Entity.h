@@ -120,6 +120,9 @@ public:
   /// Visits each child, member and referent. The visitor must not change the entity.
   using TargetVisitor = std::function<void(AttributeId, Entity& target, bool owned)>;
   virtual void zorForEachTarget(TargetVisitor const&) const {}
+  /// Visits each referent alone, which a link does for every entity that enters it.
+  using ReferentVisitor = void (*)(void* context, AttributeId, Entity const& referent);
+  virtual void zorForEachReferent(ReferentVisitor, void* /*context*/) const {}
 
 protected:
   /// What every reader does.

@@ -33,16 +33,46 @@ StreamAdapter* Demuxer::reactorOf(Entity const& entity) const {
 std::string Demuxer::audit() const {
   auto faults = adapters_.audit();
   auto const fault = [&](String8 const& text) { faults.append(text.view()).append("\n"); };
+  if (lentIds_.size() != lent_.size()) fault("the lent ids are not those of the lent entities");
   for (auto const& [id, lent] : lent_) {
     if (reactor(id)) fault(format("lent id %llu is in use", 0ull + id.value()));
+    if (auto const by = lentIds_.find(lent.entity.get()); by == lentIds_.end() || by->second != id)
+      fault(format("lent id %llu is not found by its entity", 0ull + id.value()));
     if (auto const* other = lent.entity ? reactorOf(*lent.entity) : nullptr)
       fault(format("lent id %llu names an entity that has id %llu", 0ull + id.value(),
                    0ull + other->entityId().value()));
   }
+  std::size_t references = 0;
   for (auto const& adapter : adapters_.all()) {
     if (adapter->demuxer_ != this)
       fault(format("the adapter under id %llu is on another link", 0ull + adapter->id_.value()));
+    for (auto const& [id, referent, place] : adapter->references_) {
+      auto const listed = referrers_.find(referent);
+      if (listed == referrers_.end() || place >= listed->second.size() ||
+          listed->second[place].holder != adapter || listed->second[place].id != id)
+        fault(format("the reference %d of id %llu is not listed where it says", id,
+                     0ull + adapter->id_.value()));
+    }
+    references += adapter->references_.size();
+    // One that heard every change knows what each of its references leads to.
+    auto const* entity = adapter->zorNotifierEntity();
+    if (!entity || !adapter->hasNotificationActive()) continue;
+    std::pair context{adapter.get(), &faults};
+    entity->zorForEachReferent(
+        [](void* given, AttributeId id, Entity const& referent) {
+          auto const [adapter, faults] = *static_cast<decltype(context)*>(given);
+          auto const& known = adapter->references_;
+          auto const note = std::ranges::find(known, id, &StreamAdapter::Reference::id);
+          if (note == known.end() || note->referent != &referent)
+            faults->append(format("the link does not know where reference %d of id %llu leads\n",
+                                  id, 0ull + adapter->entityId().value())
+                               .view());
+        },
+        &context);
   }
+  std::size_t listed = 0;
+  for (auto const& [referent, list] : referrers_) listed += list.size();
+  if (listed != references) fault("the lists of references and the adapters' notes differ");
   return faults;
 }
 
@@ -67,14 +97,11 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
     }
   }
   // What the peer announced is the peer's to name, for as long as it has not released it.
-  auto const lent = std::ranges::find_if(lent_, [&](auto const& entry) {
-    return entry.second.entity.get() == adapter.zorNotifierEntity();
-  });
-  if (lent != lent_.end()) {
-    auto const [id, known] = *lent;
-    lent_.erase(lent);
+  if (auto const lent = lentIds_.find(adapter.zorNotifierEntity()); lent != lentIds_.end()) {
+    auto const id = lent->second;
+    auto const known = unlend(id);
     bind(adapter, id);
-    adapter.announcedUnder_ = known.under;
+    adapter.announcedUnder_ = known->under;
   } else {
     EntityId id;
     do {
@@ -100,6 +127,8 @@ void Demuxer::takeOver(StreamAdapter& adapter, StreamAdapter& other) {
   adapter.flowIn_ = std::move(other.flowIn_);
   adapter.held_ = std::move(other.held_);
   adapters_.replace(adapter.id_, &adapter);
+  forgetReferences(other);
+  noteReferences(adapter);
   other.flags_.flagIs(streaming, false);
   other.demuxer_ = nullptr;
   // Off its entity too, as the one that comes last: the link no longer knows it.
@@ -134,6 +163,7 @@ void Demuxer::enter(StreamAdapter& adapter, EntityId const& id) {
   adapters_.insert(id, &adapter);
   adapter.demuxer_ = this;
   adapter.flags_.flagIs(streaming, true);
+  noteReferences(adapter);
 }
 
 Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
@@ -144,6 +174,7 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
   eraseHolder(reported_, id);
   eraseHolder(peersReferences_, id);
   dropFlowOut(*adapter);
+  forgetReferences(*adapter);
   adapters_.remove(id);
 
   adapter->flags_.flagIs(streaming, false);
@@ -163,7 +194,7 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   reactorDel(adapter.id_);
   // The peer still names the entity by its id, and its adapter takes that id again.
   if (announcedByPeer && isOpen() && entity) {
-    lent_[adapter.id_] = {entity, under};
+    lend(adapter.id_, {entity, under});
     return;
   }
   // The peer would take a member without an id at the end of a walk for one that has gone. The
@@ -178,6 +209,19 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   // A root is found again by its mount, and has no references.
   if (!isOpen() || !entity || std::ranges::count(roots_, entity, &Root::entity) > 0) return;
   displaced_.insert(entity.get());
+}
+
+void Demuxer::lend(EntityId const& id, Lent lent) {
+  unlend(id);
+  lentIds_[lent.entity.get()] = id;
+  lent_.emplace(id, std::move(lent));
+}
+
+auto Demuxer::unlend(EntityId const& id) -> std::optional<Lent> {
+  auto found = lent_.extract(id);
+  if (!found) return std::nullopt;
+  lentIds_.erase(found.mapped().entity.get());
+  return std::move(found.mapped());
 }
 
 void Demuxer::detach(StreamAdapter& adapter) { adapter.StreamAdapter::doRemountSelf(nullptr); }
@@ -268,8 +312,10 @@ void Demuxer::close() noexcept {
   }
   releases_.clear();
   displaced_.clear();
+  referrers_.clear();
   unfollowed_.clear();
   lent_.clear();
+  lentIds_.clear();
 }
 
 void Demuxer::raiseError() const {
