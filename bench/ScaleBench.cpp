@@ -70,7 +70,8 @@ void timeSteps(benchmark::State& state, std::function<void()> const& step) {
   }
 }
 
-void register_(char const* name, void (*work)(benchmark::State&), int few, int many) {
+/// The benchmark at a smaller and a larger size.
+void registerSizes(char const* name, void (*work)(benchmark::State&), int few, int many) {
   benchmark::RegisterBenchmark(name, work)
       ->Arg(few)
       ->Arg(many)
@@ -334,14 +335,14 @@ void unknownReferent(benchmark::State& state) {
 }
 
 bool const registered = [] {
-  register_("putBackAdapter", putBackAdapter, 64, 1024);
-  register_("moveAdapter", moveAdapter, 64, 1024);
-  register_("unmountRoot", unmountRoot, 64, 1024);
-  register_("hotSwapBesideOff", hotSwapBesideOff, 64, 1024);
-  register_("putBackAfter", putBackAfter, 0, 8 * 1024);
-  register_("mountRecord", mountRecord, 2'000, 100'000);
-  register_("tinyRoot", tinyRoot, 2'000, 100'000);
-  register_("unknownReferent", unknownReferent, 2'000, 100'000);
+  registerSizes("putBackAdapter", putBackAdapter, 64, 1024);
+  registerSizes("moveAdapter", moveAdapter, 64, 1024);
+  registerSizes("unmountRoot", unmountRoot, 64, 1024);
+  registerSizes("hotSwapBesideOff", hotSwapBesideOff, 64, 1024);
+  registerSizes("putBackAfter", putBackAfter, 0, 8 * 1024);
+  registerSizes("mountRecord", mountRecord, 2'000, 100'000);
+  registerSizes("tinyRoot", tinyRoot, 2'000, 100'000);
+  registerSizes("unknownReferent", unknownReferent, 2'000, 100'000);
   return true;
 }();
 
