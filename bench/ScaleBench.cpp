@@ -239,7 +239,12 @@ void putBackAfter(benchmark::State& state) {
   }
   tidyHeap();
   // Only the link holds what is left.
-  if (state.range() > 0) state.counters["heapLeftAfterPeak"] = double(liveBytes()) - before;
+  if (state.range() > 0) {
+    auto const left = double(liveBytes()) - double(before);
+    state.counters["heapLeftAfterPeak"] = left;
+    // The tables of a fresh link, and the allocator's rounding: nothing in proportion to the tree.
+    require(state, left < 64 * 1024, "the link holds what the large tree needed");
+  }
 
   auto const dir = populatedSlotDir(16, "small");
   auto const copy = ps::slotDirFactory("small");

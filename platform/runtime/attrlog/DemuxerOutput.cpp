@@ -196,6 +196,8 @@ void Demuxer::sendRelease() {
   auto const [id, why] = releases_.back();
   writeRecord(out_, {id, releaseAttrId}, static_cast<std::uint8_t>(why));
   releases_.pop_back();
+  // An unmount of a large tree leaves nothing behind.
+  if (releases_.empty() && releases_.capacity() > 256) releases_.shrink_to_fit();
 }
 
 // If the reference still leads to the referent, and that still has the id that the peer could not
