@@ -42,10 +42,28 @@ std::string Demuxer::audit() const {
       fault(format("lent id %llu names an entity that has id %llu", 0ull + id.value(),
                    0ull + other->entityId().value()));
   }
+  // What this end keeps for the peer's ids, it keeps only until the peer releases them.
+  std::uint64_t const ours = isMirror_ << 1 | 1;
+  auto const peers = [&](EntityId const& id) { return id.isOdd() && (id.value() & 3) != ours; };
+  for (auto const& [id, lent] : lent_) {
+    if (!peers(id)) fault(format("lent id %llu is not the peer's", 0ull + id.value()));
+  }
+  for (auto const& [id, unfollowed] : unfollowed_) {
+    if (reactor(id) || !id.isOdd())
+      fault(format("unfollowed id %llu is in use or not the peer's", 0ull + id.value()));
+  }
+  bool const writes = !isMirror_ || bothEndsWrite_;
   std::size_t references = 0;
   for (auto const& adapter : adapters_.all()) {
+    auto const id = adapter->id_.value();
     if (adapter->demuxer_ != this)
-      fault(format("the adapter under id %llu is on another link", 0ull + adapter->id_.value()));
+      fault(format("the adapter under id %llu is on another link", 0ull + id));
+    // An id goes out only once the peer knows it, or in the record that announces it.
+    if (!adapter->isKnownToPeer() && writes && isOpen() && !adapter->flowOut_)
+      fault(format("id %llu is unknown to the peer, and nothing will announce it", 0ull + id));
+    if (adapter->held_ && adapter->announcer_ != StreamAdapter::Announcer::peer)
+      fault(
+          format("the entity of id %llu is held, though the peer did not announce it", 0ull + id));
     for (auto const& [id, referent, place] : adapter->references_) {
       auto const listed = referrers_.find(referent);
       if (listed == referrers_.end() || place >= listed->second.size() ||
