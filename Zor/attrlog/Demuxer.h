@@ -75,7 +75,7 @@ public:
   void displace(StreamAdapter& adapter);
 
   /// Whether a reference that this end wrote can name that id and still be unknown to the peer:
-  /// the id is one that this end gave out, or one that the peer has released.
+  /// the id is one that this link gave out, or one that the peer has released.
   bool peerMayNotKnow(EntityId const& id) const;
   /// Raises AttrLogEntityException unless the peer may announce `entity`, or a new one, by that id.
   void checkAnnouncedId(EntityId const& id, Entity const* entity) const;
@@ -143,6 +143,12 @@ private:
   };
 
   bool isOpen() const { return state_ != closed; }
+  /// An id for an entity that this end announces, which no link of the process has given out.
+  EntityId newId();
+  /// Whether this link has given out the id, for an entity of this end's.
+  bool gaveOut(EntityId const& id) const;
+  /// Notes an id by which the peer announces an entity.
+  void peerAnnounced(EntityId const& id);
   void raiseError() const;
   void close() noexcept;
   void enter(StreamAdapter& adapter, EntityId const& id);
@@ -236,6 +242,12 @@ private:
     AttributeId id;
   };
   std::unordered_map<Entity const*, std::vector<Referrer>> referrers_; // keys are only compared
+  /// The serials of this end's ids: blocks taken from the process, [first, end) each, which double
+  /// in size, so that a link that lives long keeps few. It has given out those below `nextSerial_`.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> serials_;
+  std::uint64_t nextSerial_ = 0;
+  /// The highest id of the peer's role by which it has announced an entity on this link.
+  std::uint64_t highestPeersId_ = 0;
 };
 
 } // namespace Zor::NboAttrLog

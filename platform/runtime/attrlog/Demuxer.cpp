@@ -58,6 +58,8 @@ std::string Demuxer::audit() const {
     auto const id = adapter->id_.value();
     if (adapter->demuxer_ != this)
       fault(format("the adapter under id %llu is on another link", 0ull + id));
+    if (adapter->announcer_ == Announcer::thisEnd && !gaveOut(adapter->id_))
+      fault(format("id %llu was not given out by this link", 0ull + id));
     // An id goes out only once the peer knows it, or in the record that announces it.
     if (!adapter->isKnownToPeer() && writes && isOpen() && !adapter->flowOut_)
       fault(format("id %llu is unknown to the peer, and nothing will announce it", 0ull + id));
@@ -123,7 +125,7 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   } else {
     EntityId id;
     do {
-      id = EntityId::of(++globalNboAttrLogDemuxerManager().lastSerial_ << 2 | isMirror_ << 1 | 1);
+      id = newId();
     } while (reactor(id));
     enter(adapter, id);
   }
@@ -154,15 +156,49 @@ void Demuxer::takeOver(StreamAdapter& adapter, StreamAdapter& other) {
   if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
 }
 
-bool Demuxer::peerMayNotKnow(EntityId const& id) const {
+// A block that a link takes follows its last one where no other link has taken one since, so that
+// the ids of a tree are contiguous as long as the links take turns.
+EntityId Demuxer::newId() {
+  auto& last = globalNboAttrLogDemuxerManager().lastSerial_;
+  if (serials_.empty() || nextSerial_ == serials_.back().second) {
+    std::uint64_t size = 64;
+    for (auto const& [first, end] : serials_) size += end - first;
+    if (serials_.empty() || serials_.back().second != last + 1) {
+      serials_.emplace_back(last + 1, last + 1);
+      nextSerial_ = last + 1;
+    }
+    serials_.back().second += size;
+    last += size;
+  }
+  return EntityId::of(nextSerial_++ << 2 | isMirror_ << 1 | 1);
+}
+
+bool Demuxer::gaveOut(EntityId const& id) const {
   std::uint64_t const ours = isMirror_ << 1 | 1;
   auto const serial = id.value() >> 2;
+  if ((id.value() & 3) != ours || serial >= nextSerial_) return false;
+  return std::ranges::any_of(
+      serials_, [&](auto const& block) { return block.first <= serial && serial < block.second; });
+}
+
+void Demuxer::peerAnnounced(EntityId const& id) {
+  std::uint64_t const peers = !isMirror_ << 1 | 1;
+  if ((id.value() & 3) == peers) highestPeersId_ = std::max(highestPeersId_, id.value());
+}
+
+bool Demuxer::peerMayNotKnow(EntityId const& id) const {
+  std::uint64_t const ours = isMirror_ << 1 | 1;
   auto const* known = reactor(id);
-  if (!id.isOdd() || serial == 0) return false;
-  // The peer cannot have lost an entity that it announced and has not released.
-  if ((id.value() & 3) != ours) return !known;
-  return serial <= globalNboAttrLogDemuxerManager().lastSerial_ &&
-         (!known || known->announcer_ == Announcer::thisEnd);
+  if (!id.isOdd() || id.value() >> 2 == 0) return false;
+  // The peer cannot have lost an entity that it announced and has not released, nor one that it
+  // never announced. The link keeps no list of what the peer released, only the highest id that
+  // the peer announced: an id above it is one that the peer never announced here.
+  if ((id.value() & 3) != ours) {
+    return !known && !lent_.contains(id) && !unfollowed_.contains(id) &&
+           id.value() <= highestPeersId_;
+  }
+  // Nor one of another link's, whose report of it would make this end announce an entity anew.
+  return gaveOut(id) && (!known || known->announcer_ == Announcer::thisEnd);
 }
 
 void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
@@ -171,6 +207,7 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   Ptr<Entity> entity = adapter.zorNotifierEntity();
   if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
   checkAnnouncedId(id, nullptr);
+  peerAnnounced(id);
   enter(adapter, id);
   adapter.announcer_ = Announcer::peer;
   adapter.held_ = std::move(entity);

@@ -238,9 +238,20 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   }
   auto const childId = in_->nextEntityId();
   // A repetition, or a child that stays on the link since a root that the mirror follows leads to
-  // it.
-  if (reactor(childId) || unfollowed_.contains(childId)) return;
+  // it; its parent may have another id by now. An entity of another type or key has the id.
+  auto const* known = reactor(childId);
+  auto const* entity = known ? known->zorNotifierEntity() : nullptr;
+  auto const unfollowed = unfollowed_.find(childId);
+  if (known ? !entity || (entity->fwkType() == type && type->zorSameKey(*entity, *child))
+            : unfollowed != unfollowed_.end() && unfollowed->second.type == type) {
+    return;
+  }
+  if (unfollowed != unfollowed_.end()) {
+    throw AttrLogEntityException(
+        format("entity id %llu is not free to be announced", 0ull + childId.value()));
+  }
   checkAnnouncedId(childId, nullptr);
+  peerAnnounced(childId);
   if (type->zorHasLoggedState()) child = nullptr;
   unfollowed_.emplace(childId, Unfollowed{type, std::move(child)});
 }
