@@ -1,6 +1,7 @@
 // Runs the benchmarks, and ends with the figures of the README's table: each time in the table's
 // unit, beside its floor, and their ratio. A ratio depends on the machine and its load, so a miss
-// is shown but does not fail the program. A broken bound on memory does.
+// is shown but does not fail the program. A broken bound on memory does, and so does a ratio of a
+// bounded figure beyond twice its limit.
 
 #include "bench/Floor.h"
 
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,7 +24,15 @@ struct Target {
   char const* unit = "ns";
   double workItems = 1;
   double floorItems = 1;
+  /// Whether a ratio beyond twice the limit fails the program. That is for a cost that must not
+  /// grow with the size at all: if it walks what it should not, its ratio is that of the sizes,
+  /// far beyond what the load of a machine makes of a ratio near 1.
+  bool bounded = false;
 };
+
+constexpr Target bounded(char const* work, char const* floor) {
+  return {work, floor, 2, "us", 1, 1, true};
+}
 
 constexpr Target targets[] = {
     {"managedIs/1", "bareLoop/1", 3},
@@ -40,11 +51,20 @@ constexpr Target targets[] = {
     {"mountQueue/100000", "mountQueue/10000", 15, "ms"},
     {"resyncQueue/100000", "resyncQueue/10000", 15, "ms"},
     {"drainQueue/100000", "drainQueue/10000", 15, "ms"},
+    bounded("putBackAdapter/1024", "putBackAdapter/64"),
+    bounded("moveAdapter/1024", "moveAdapter/64"),
+    bounded("unmountRoot/1024", "unmountRoot/64"),
+    bounded("hotSwapBesideOff/1024", "hotSwapBesideOff/64"),
+    bounded("putBackAfter/8192", "putBackAfter/0"),
+    bounded("mountRecord/100000", "mountRecord/2000"),
+    bounded("tinyRoot/100000", "tinyRoot/2000"),
+    bounded("unknownReferent/100000", "unknownReferent/2000"),
 };
 
 /// Seconds in the unit of a figure.
 double inUnit(double seconds, char const* unit) {
-  return seconds * (unit == std::string_view("ms") ? 1e3 : 1e9);
+  std::string_view const name = unit;
+  return seconds * (name == "ms" ? 1e3 : name == "us" ? 1e6 : 1e9);
 }
 
 /// Shows and keeps the fastest of each benchmark's repetitions: the others only measure more noise.
@@ -62,7 +82,13 @@ public:
       return ConsoleReporter::ReportRuns({*error});
     }
     auto const fastest = std::ranges::min(runs, {}, &Run::GetAdjustedRealTime);
-    seconds_[fastest.benchmark_name()] = fastest.real_accumulated_time / fastest.iterations;
+    auto const seconds = fastest.real_accumulated_time / fastest.iterations;
+    seconds_[fastest.benchmark_name()] = seconds;
+    // A benchmark of fixed iterations and manual time is also known by its name and arguments.
+    if (fastest.run_name.time_type == "manual_time") {
+      auto const& name = fastest.run_name;
+      seconds_[name.function_name + (name.args.empty() ? "" : "/" + name.args)] = seconds;
+    }
     for (auto const& [name, counter] : fastest.counters) counters_[name] = counter.value;
     ConsoleReporter::ReportRuns({fastest});
   }
@@ -79,12 +105,20 @@ public:
       if (work == seconds_.end() || floor == seconds_.end()) continue;
       double const ratio = work->second / floor->second;
       auto const time = [&](double seconds, double items) {
-        return Zor::format("%.3g %s", inUnit(seconds / items, target.unit), target.unit);
+        auto const value = inUnit(seconds / items, target.unit);
+        return Zor::format(value < 1000 ? "%.3g %s" : "%.0f %s", value, target.unit);
       };
+      bool const failed = target.bounded && ratio > 2 * target.mostTimes;
       std::printf("%-22s %10s %-22s %10s %8.1f %8.0f%s\n", target.work,
                   time(work->second, target.workItems).charPtr(), target.floor,
                   time(floor->second, target.floorItems).charPtr(), ratio, target.mostTimes,
-                  ratio > target.mostTimes ? "  MISSED" : "");
+                  failed                     ? "  FAILED"
+                  : ratio > target.mostTimes ? "  MISSED"
+                                             : "");
+      if (failed) overBound_.push_back(target.work);
+    }
+    for (auto const* work : overBound_) {
+      std::printf("%s is over twice its limit, which fails the run.\n", work);
     }
     if (counters_.contains("buffered")) {
       std::printf("\nUnder a stall, %.0f bytes were left to send, within a capacity of %zu.\n",
@@ -93,13 +127,19 @@ public:
     if (counters_.contains("heapGrowth")) {
       std::printf("The hot swaps grew the heap by %.0f bytes.\n", counters_["heapGrowth"]);
     }
+    if (counters_.contains("heapLeftAfterPeak")) {
+      std::printf("A link that carried 8 roots of 1,024 slots and unmounted them holds %.0f bytes "
+                  "more than a fresh one.\n",
+                  counters_["heapLeftAfterPeak"]);
+    }
   }
 
-  bool failed() const { return failed_; }
+  bool failed() const { return failed_ || !overBound_.empty(); }
 
 private:
   std::map<std::string, double> seconds_;
   std::map<std::string, double> counters_;
+  std::vector<char const*> overBound_;
   bool failed_ = false;
 };
 

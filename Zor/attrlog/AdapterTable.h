@@ -49,7 +49,11 @@ private:
     return position;
   }
 
-  std::vector<Cell> cells_ = std::vector<Cell>(64); // a power of two, and at most half full
+  void resize(std::size_t cells);
+
+  static constexpr std::size_t minCells = 64;
+  // A power of two, at most half full, and at least an eighth full once it has grown.
+  std::vector<Cell> cells_ = std::vector<Cell>(minCells);
   std::size_t count_ = 0;
 };
 

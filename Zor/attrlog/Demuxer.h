@@ -5,6 +5,8 @@
 
 #include <exception>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Zor::NboAttrLog {
@@ -77,7 +79,7 @@ public:
   void displace(StreamAdapter& adapter);
 
   /// Whether a reference that this end wrote can name that id and still be unknown to the peer:
-  /// the id is one that this end gave out, or one that the peer has released.
+  /// the id is one that this link gave out, or one that the peer has released.
   bool peerMayNotKnow(EntityId const& id) const;
   /// Raises AttrLogEntityException unless the peer may announce `entity`, or a new one, by that id.
   void checkAnnouncedId(EntityId const& id, Entity const* entity) const;
@@ -99,6 +101,11 @@ public:
   void reportUnknownReferent(EntityId const& holder, AttributeId id, EntityId const& referent);
   /// Where both ends write: the referent that the peer wrote into a reference, while it is there.
   void referenceFromPeerIs(EntityId const& holder, AttributeId id, Entity const* referent);
+  /// Notes what a reference of an adapter's entity leads to now, or null, so that what refers to an
+  /// entity on this link is known without a walk.
+  void referenceIs(StreamAdapter& holder, AttributeId id, Entity const* referent);
+  /// Notes every reference of the adapter's entity anew, after it heard nothing for a while.
+  void noteReferences(StreamAdapter& holder);
 
   // What is on its way in
 
@@ -140,6 +147,12 @@ private:
   };
 
   bool isOpen() const { return state_ != closed; }
+  /// An id for an entity that this end announces, which no link of the process has given out.
+  EntityId newId();
+  /// Whether this link has given out the id, for an entity of this end's.
+  bool gaveOut(EntityId const& id) const;
+  /// Notes an id by which the peer announces an entity.
+  void peerAnnounced(EntityId const& id);
   void raiseError() const;
   void close() noexcept;
   void enter(StreamAdapter& adapter, EntityId const& id);
@@ -154,10 +167,14 @@ private:
   void mount(Ptr<Entity> const& root);
   void unmount(Ptr<Entity> const& root);
   void publish(Root& root);
-  std::unordered_set<Entity*> reachableFromRoots() const;
-  void withdrawUnreachable();
-  /// The adapters of what the root leads to and no other root does.
+  /// The adapters of what no root leads to, in the order of their ids.
+  std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
+  /// The adapters of what the root leads to and no other root does, in the order of their ids.
   std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root) const;
+  /// The holders on this link whose reference leads to the entity now, which is only compared.
+  std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> referencesTo(Entity const* entity) const;
+  void forgetReferences(StreamAdapter& holder);
+  void unlist(StreamAdapter const& holder, std::size_t at);
   void stopFollowing(Entity& root);
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);
@@ -197,6 +214,7 @@ private:
   AdapterTable adapters_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
+  std::size_t collectedAt_ = 0; // the adapters that the last unmount which walked the link left
   /// What the peer announced and the host took off the link, until the peer releases it. Where
   /// this end writes, also what the entity owes the peer: what it owed when it left, and what its
   /// adapter, kept here, has heard change since. Without that, the entity owes everything.
@@ -207,6 +225,10 @@ private:
     Ptr<StreamAdapter> adapter = nullptr;
   };
   std::map<EntityId, Lent> lent_;
+  std::unordered_map<Entity const*, EntityId> lentIds_; // the same, by entity; keys only compared
+  void lend(EntityId const& id, Lent lent);
+  /// Takes the entry out, if there is one.
+  std::optional<Lent> unlend(EntityId const& id);
   /// What the mirror keeps of an entity under a root that it has unmounted, until the owner
   /// releases it: the type, so that children the owner announces there are known too, and the
   /// entity itself if it can be a referent, since the owner may refer to it from another root.
@@ -224,6 +246,19 @@ private:
   /// the reference still leads there: the host may have written it meanwhile unheard.
   std::map<std::pair<EntityId, AttributeId>, EntityId> peersReferences_;
   std::unordered_set<Entity const*> displaced_; // only compared, never followed
+  /// For each referent, the references on this link that led to it when their adapters last
+  /// heard. Each adapter keeps its own half, with the place of each in its referent's list.
+  struct Referrer {
+    StreamAdapter* holder;
+    AttributeId id;
+  };
+  std::unordered_map<Entity const*, std::vector<Referrer>> referrers_; // keys are only compared
+  /// The serials of this end's ids: blocks taken from the process, [first, end) each, which double
+  /// in size, so that a link that lives long keeps few. It has given out those below `nextSerial_`.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> serials_;
+  std::uint64_t nextSerial_ = 0;
+  /// The highest id of the peer's role by which it has announced an entity on this link.
+  std::uint64_t highestPeersId_ = 0;
 };
 
 } // namespace Zor::NboAttrLog

@@ -30,7 +30,7 @@ private:
   friend class Demuxer;
 
   std::vector<Demuxer*> demuxers_;
-  /// Of the last entity id that this process gave out.
+  /// The last serial that a link of this process has taken for its ids.
   std::uint64_t lastSerial_ = 0;
 };
 

@@ -97,6 +97,8 @@ public:
   /// Notes the referent that the peer has written into a reference, or null once the reference
   /// changes otherwise. The peer cannot have lost a referent that it wrote there itself.
   void zorReferenceFromPeerIs(AttributeId id, Entity const* referent);
+  /// Tells the link what the reference leads to now.
+  void zorReferenceIs(AttributeId id, Entity const* referent);
 
   /// Writes a whole text, in as many pieces as it takes.
   void zorWriteText(AttributeId id, String8 const& text);

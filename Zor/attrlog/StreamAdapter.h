@@ -182,6 +182,14 @@ private:
   AttributeId inboundAttrId_ = 0;
   Ptr<MsgChannel::Constrainer::ZorEntry> msgChannel_;
   Ptr<Entity> held_;
+  /// The link's note of each reference of the entity: what it leads to, and where the link lists
+  /// it under that referent.
+  struct Reference {
+    AttributeId id;
+    Entity const* referent; // only compared, never followed
+    std::size_t place;
+  };
+  std::vector<Reference> references_;
 };
 
 } // namespace Zor

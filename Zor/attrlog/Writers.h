@@ -23,7 +23,11 @@ typename A::Owner& ownerOf(EntityAdapter const& adapter) {
 template <class A>
 void writeValue(EntityAdapter& adapter) {
   // Whoever changed it, the reference no longer holds what the peer wrote; a reader notes it again.
-  if constexpr (A::kind == AttrKind::reference) adapter.zorReferenceFromPeerIs(A::id, nullptr);
+  if constexpr (A::kind == AttrKind::reference) {
+    adapter.zorReferenceFromPeerIs(A::id, nullptr);
+    if (adapter.zorNotifierEntity())
+      adapter.zorReferenceIs(A::id, A::field(ownerOf<A>(adapter)).get());
+  }
   if (!adapter.zorBeginWrite(A::id)) return;
   auto const& out = adapter.nboAttrLogOut();
   auto const& owner = ownerOf<A>(adapter);

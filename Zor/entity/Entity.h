@@ -90,7 +90,10 @@ public:
   /// What the host loses: what the peer sends for the entity until the adapter is back is dropped,
   /// and is not sent again. A mirror's copy then keeps the old value of each attribute that the
   /// owner changed meanwhile, until the owner changes that attribute again or a new pair of links
-  /// brings the copy up to date. The adapters of the entity's descendants stay on the link.
+  /// brings the copy up to date. The adapters of the entity's descendants stay on the link, but a
+  /// child that this end announced is announced anew, under a new id and with every reference to
+  /// it, when the entity announces it again under its own new id: the peer's copy of the entity
+  /// need not be the one that held the child, nor hold it still.
   virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSaDel(Ptr<NboAttrLog::Out const> const& out);
 
   /// The id by which the peer on that output knows this entity. If it does not and `announce` is
@@ -124,6 +127,9 @@ public:
   /// Visits each child, member and referent. The visitor must not change the entity.
   using TargetVisitor = std::function<void(AttributeId, Entity& target, bool owned)>;
   virtual void zorForEachTarget(TargetVisitor const&) const {}
+  /// Visits each referent alone, which a link does for every entity that enters it.
+  using ReferentVisitor = void (*)(void* context, AttributeId, Entity const& referent);
+  virtual void zorForEachReferent(ReferentVisitor, void* /*context*/) const {}
 
 protected:
   /// What every reader does.

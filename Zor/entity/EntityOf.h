@@ -89,6 +89,15 @@ public:
     });
   }
 
+  void zorForEachReferent(Entity::ReferentVisitor visit, void* context) const override {
+    Base::zorForEachReferent(visit, context);
+    T::Attr::All::forEach([&]<class A>(A) {
+      if constexpr (A::kind == AttrKind::reference) {
+        if (auto const& referent = A::field(self())) visit(context, A::id, *referent);
+      }
+    });
+  }
+
 protected:
   void zorDismantle() noexcept override {
     dismantle(static_cast<T&>(*this));

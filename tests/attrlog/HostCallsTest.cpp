@@ -289,9 +289,10 @@ TEST_F(HostCalls, AReferenceWrittenWhileItsReferentsAdapterWasOffLeadsIntoTheMir
 }
 
 // A device that the owner makes in a root that the mirror has let go of, and refers to from a root
-// that the mirror follows, survives the owner's unmounts and mounts of its root.
-// Disabled while the link does not do this yet; it fails without a mend.
-TEST_F(HostCalls, DISABLED_ADeviceInARootThatTheMirrorLeftSurvivesTheOwnersRemountsOfIt) {
+// that the mirror follows, survives the owner's unmounts and mounts of its root. Each mount gives
+// the mirror a new copy of the root, so the device is announced there anew, and the reference with
+// it.
+TEST_F(HostCalls, ADeviceInARootThatTheMirrorLeftSurvivesTheOwnersRemountsOfIt) {
   mountAux();
   links->mirror.unmount(auxCopy);
   links->settle();
@@ -306,6 +307,9 @@ TEST_F(HostCalls, DISABLED_ADeviceInARootThatTheMirrorLeftSurvivesTheOwnersRemou
   links->owner.mount(aux);
   EXPECT_NO_THROW(converge());
   EXPECT_EQ(fru(slotsCopy, 1)->deviceBase()->name(), "late");
+  // The reference leads to the copy that the device's id names, in the mirror's new copy of aux.
+  auto const id = Zor::EntityId::of(idOn(links->owner, device));
+  EXPECT_EQ(links->mirror.demuxer().referent(id), fru(slotsCopy, 1)->deviceBase().get());
 }
 
 // A reference to the device of a slot that has gone to a side link and come back reaches the
@@ -324,9 +328,9 @@ TEST_F(HostCalls, AReferenceIntoASlotMovedAwayAndBackReachesTheMirror) {
 }
 
 // A slot taken off a side link and put back on the first goes along when its root is moved to the
-// side link later, like one that came back by a move.
-// Disabled while the link does not do this yet; it fails without a mend.
-TEST_F(HostCalls, DISABLED_ASlotBroughtBackFromASideLinkByHandGoesThereAgainWithItsRoot) {
+// side link later, like one that came back by a move. Its descendants stay on the side link
+// meanwhile, under the slot's old id there, and are announced anew under the slot's new one.
+TEST_F(HostCalls, ASlotBroughtBackFromASideLinkByHandGoesThereAgainWithItsRoot) {
   for (bool const byHand : {false, true}) {
     SCOPED_TRACE(byHand ? "taken off the side link and put back" : "moved back");
     reconnect();
@@ -349,6 +353,7 @@ TEST_F(HostCalls, DISABLED_ASlotBroughtBackFromASideLinkByHandGoesThereAgainWith
     auto const copy = copyOn(beside, slots);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(difference(dump(slots), dump(copy)), "");
+    EXPECT_EQ(copyOn(beside, moved->deviceBase()), slot(copy, 1)->deviceBase());
   }
 }
 

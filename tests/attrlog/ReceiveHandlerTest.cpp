@@ -82,9 +82,12 @@ TEST(ReceiveHandler, DISABLED_APutBackAdapterLetsALongElementArriveWhole) {
   }
 }
 
-// The mirror's removal of a slot's child reaches an owner that puts the slot's adapter back.
-// Disabled while the link does not do this yet; it fails without a mend.
-TEST(ReceiveHandler, DISABLED_AnOwnerThatPutsASlotBackTakesTheMirrorsRemovalOfItsChild) {
+// The owner puts a slot's adapter back while the mirror's removal of the slot's child is on its
+// way. Addressed to the slot's old id, the removal is lost, as Entity.h says of what the peer sends
+// while an adapter is off; the owner announces the child again, under a new id, and the mirror
+// makes it anew in the place that it had cleared, where the id it kept for its removed copy would
+// not do.
+TEST(ReceiveHandler, AnOwnerThatPutsASlotBackWhileTheMirrorRemovesItsChildAnnouncesTheChildAnew) {
   for (bool const inHandler : {false, true}) {
     SCOPED_TRACE(inHandler ? "in a handler" : "just before");
     Pair pair(true);
@@ -100,8 +103,13 @@ TEST(ReceiveHandler, DISABLED_AnOwnerThatPutsASlotBackTakesTheMirrorsRemovalOfIt
       putBack(pair.links.owner, slot.get());
     }
     EXPECT_NO_THROW(pair.links.settle());
-    EXPECT_FALSE(slot->alternateDeviceBase());
+    auto const child = slot->alternateDeviceBase();
+    ASSERT_TRUE(child);
     pair.expectEqual();
+    // Both ends mean the copy in the mirror's tree by the child's id.
+    auto const id = Zor::EntityId::of(idOn(pair.links.owner, child));
+    EXPECT_EQ(pair.links.mirror.demuxer().referent(id),
+              Mirrored::slot(pair.copy, 1)->alternateDeviceBase().get());
   }
 }
 

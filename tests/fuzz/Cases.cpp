@@ -72,6 +72,8 @@ std::vector<Case> regressionCases() {
                         {slot, 0x105, u64(other)},
                         unknownReferent(slot, 0x105, other)}),
        "cannot have lost"},
+      {"an unknown referent of the owner's that it never announced",
+       toWritingMirror({unknownReferent(slot, 0x105, 1001)}), "cannot have lost"},
       {"a child with its parent's id", toMirror({child(fru, 0x209, u8(1), fru)}), "not free"},
       {"a parent with an even id",
        toMirror({child(dir, 0x102, u32(2), 2), child(2, 0x109, u32(2), 4), flag(2, 0x10a, true)}),
@@ -112,6 +114,9 @@ std::vector<Case> regressionCases() {
        toWritable({orphan("Inventory::Gpo", str("g"), mirrorsOwn),
                    unknownReferent(ownersSlot, 0x105, mirrorsOwn)}),
        "cannot have lost"},
+      // Serial 1 is that of the first link in the process to give out an id, not this one's.
+      {"an unknown referent that another link gave out",
+       toWritable({unknownReferent(ownersSlot, 0x105, 5)}), "cannot have lost"},
       {"a member that is released where it stands",
        toWritable({child(ownersDir, 0x102, u32(1), mirrorsOwn), release(mirrorsOwn, true)}), ""},
 

@@ -130,6 +130,19 @@ private:
   bool gone_ = false;
 };
 
+/// A weak reactor that runs an action when it first hears of a change.
+template <class T>
+class OnceBase : public T::Notifiee {
+public:
+  std::function<void()> action;
+
+protected:
+  template <class A>
+  void zorChanged(auto const&...) {
+    if (auto const run = std::exchange(action, nullptr)) run();
+  }
+};
+
 template <class R, class T>
 Ptr<R> weakReactorOn(T& entity) {
   auto reactor = Zor::make<R>();
@@ -237,8 +250,11 @@ private:
       for (auto& edge : edges_) step(edge, writer);
       if (side_) side_->settle();
       if (writer == 0 && random_.oneIn(150)) moveToTheSideLink();
+      if (writer == 0 && !moved_.empty() && random_.oneIn(150)) bringBackAtRandom();
+      if ((writer == 0 || writer == 2) && random_.oneIn(100)) putBackFromAHandler();
       checkLedgers();
     }
+    handlers_.clear();
     switchAllOn();
     moveAllBack();
 
@@ -411,7 +427,11 @@ private:
     auto& source = edges_[0].links->owner;
     auto const adapters = source.demuxer().reactor();
     if (adapters.empty()) return;
-    Ptr<Zor::Entity> const entity = random_.among(adapters)->zorNotifierEntity();
+    Ptr<Zor::Entity> entity = random_.among(adapters)->zorNotifierEntity();
+    // The parent of one that came back by hand takes along what that one left on the side link.
+    if (!cameBackByHand_.empty() && random_.oneIn(3)) {
+      entity = random_.among(cameBackByHand_)->parent();
+    }
     // A root leaves by its unmount, and a referent by itself has no place to come back to.
     if (!entity || !entity->parent() || !hasAPlace(nodes_[0], *entity)) return;
     auto const adapter = entity->zorNboAttrLogSa(source.demuxer().out());
@@ -422,12 +442,48 @@ private:
   }
 
   void moveAllBack() {
-    for (auto const& entity : std::exchange(moved_, {})) {
-      if (!side_ || !edges_[0].links) continue;
-      auto const adapter = entity->zorNboAttrLogSa(side_->owner.demuxer().out());
-      if (adapter) adapter->doRemountSelf(edges_[0].links->owner.demuxer().out());
-    }
+    for (auto const& entity : std::exchange(moved_, {})) bringBack(entity);
+    cameBackByHand_.clear();
     side_.reset();
+  }
+
+  /// One entity comes back from the side link before the others.
+  void bringBackAtRandom() {
+    auto const at = random_.below(moved_.size());
+    auto const entity = moved_[at];
+    moved_.erase(moved_.begin() + static_cast<std::ptrdiff_t>(at));
+    bringBack(entity);
+  }
+
+  /// By a move, or by hand: the host takes the adapter off the side link and puts one on the
+  /// first, and the adapters of the entity's descendants stay on the side link meanwhile.
+  void bringBack(Ptr<Zor::Entity> const& entity) {
+    if (!side_ || !edges_[0].links) return;
+    auto const& side = side_->owner.demuxer().out();
+    auto const& first = edges_[0].links->owner.demuxer();
+    auto adapter = entity->zorNboAttrLogSa(side);
+    if (!adapter) return;
+    if (random_.oneIn(2)) return adapter->doRemountSelf(first.out());
+    cameBackByHand_.push_back(entity);
+    adapter = entity->zorNboAttrLogSaDel(side);
+    if (random_.oneIn(2)) adapter = nullptr;
+    entity->zorNboAttrLogSaIs(first.adapterFlags(), 1, first.out(), nullptr);
+  }
+
+  /// Node 1 only receives while node 0 or 2 writes, and writes to node 3. A handler that it runs
+  /// inside receive(), for the next change of one of its copies, puts back an adapter on the link
+  /// to node 3.
+  void putBackFromAHandler() {
+    auto const entities = nodes_[1].reachable(false);
+    if (entities.empty()) return;
+    asModelType(*random_.among(entities), [&]<class T>(T& entity) {
+      auto reactor = weakReactorOn<typename T::template ZorHandlers<OnceBase<T>>>(entity);
+      reactor->action = [this] {
+        auto& feeding = edges_[2];
+        if (feeding.links && !feeding.down.upstream) putBack(feeding.links->owner);
+      };
+      handlers_.push_back(std::move(reactor));
+    });
   }
 
   /// What each link knows of its ids holds together after every step.
@@ -513,7 +569,9 @@ private:
   Random random_;
   bool const mirrorWrites_;
   std::vector<Ptr<Zor::StreamAdapter>> switchedOff_;
-  std::vector<Ptr<Zor::Entity>> moved_; // to the side link
+  std::vector<Ptr<Zor::Entity>> moved_;                         // to the side link
+  std::vector<Ptr<Zor::Entity>> cameBackByHand_;                // from the side link
+  std::vector<Ptr<Zor::PtrInterface::NotifieeConst>> handlers_; // run inside receive()
   std::optional<Connection> side_;
   std::array<Chassis, 4> nodes_;
   std::array<Edge, 3> edges_{Edge{0, 1}, Edge{0, 2}, Edge{1, 3}};

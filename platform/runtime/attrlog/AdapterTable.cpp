@@ -16,12 +16,14 @@ std::vector<Ptr<StreamAdapter>> AdapterTable::all() const {
   return adapters;
 }
 
-void AdapterTable::insert(EntityId const& id, Ptr<StreamAdapter> adapter) {
-  if (2 * count_ == cells_.size()) {
-    for (auto& cell : std::exchange(cells_, std::vector<Cell>(2 * cells_.size()))) {
-      if (cell.adapter) cells_[find(cell.id)] = std::move(cell);
-    }
+void AdapterTable::resize(std::size_t cells) {
+  for (auto& cell : std::exchange(cells_, std::vector<Cell>(cells))) {
+    if (cell.adapter) cells_[find(cell.id)] = std::move(cell);
   }
+}
+
+void AdapterTable::insert(EntityId const& id, Ptr<StreamAdapter> adapter) {
+  if (2 * count_ == cells_.size()) resize(2 * cells_.size());
   Entity const* const entity = adapter->zorNotifierEntity();
   cells_[find(id)] = {id, std::move(adapter), entity};
   ++count_;
@@ -41,6 +43,8 @@ Ptr<StreamAdapter> AdapterTable::remove(EntityId const& id) {
     gap = at;
   }
   --count_;
+  // A link that carried a large tree and let it go costs, and holds, what it carries now.
+  if (cells_.size() > minCells && 8 * count_ < cells_.size()) resize(cells_.size() / 2);
   return removed;
 }
 

@@ -188,12 +188,17 @@ ReactorFlags Adapter::zorChildFlags() const {
 Ptr<Adapter> Adapter::zorChildAdapterIs(AttributeId id, Zor_BitSet flags, Entity& child,
                                         unsigned int number, PtrInterface* msgChannelEntry) {
   if (!demuxer_) throwInternalException("the parent's adapter is on no link");
-  // A copy that the peer has outside this parent can never become its child there. One that it
-  // has under an id that this parent had before its host took it off the link is still its child.
-  auto const outside = [this](EntityId const& under) {
-    return under != id_ && (!under || demuxer_->reactor(under));
+  // A copy that the peer has outside this parent can never become its child there. Nor can one
+  // that this end announced under an id that has left the link since: what the peer takes for the
+  // parent under its new id may be another copy, as after a remount of a root that the mirror has
+  // let go of or a move from another link, and the peer may have removed the child meanwhile. A
+  // child that the peer announced is the peer's to name, and stays where the peer has it.
+  auto const outside = [this](Adapter const& old) {
+    auto const under = old.announcedUnder_;
+    if (under == id_) return false;
+    return !under || demuxer_->reactor(under) || old.announcer() == Announcer::thisEnd;
   };
-  if (auto const old = knownAdapter(child, out_); old && outside(old->announcedUnder_)) {
+  if (auto const old = knownAdapter(child, out_); old && outside(*old)) {
     demuxer_->displace(*old);
     if (!demuxer_) throwInternalException("the link has been closed");
   }

@@ -33,16 +33,66 @@ StreamAdapter* Demuxer::reactorOf(Entity const& entity) const {
 std::string Demuxer::audit() const {
   auto faults = adapters_.audit();
   auto const fault = [&](String8 const& text) { faults.append(text.view()).append("\n"); };
+  if (lentIds_.size() != lent_.size()) fault("the lent ids are not those of the lent entities");
   for (auto const& [id, lent] : lent_) {
     if (reactor(id)) fault(format("lent id %llu is in use", 0ull + id.value()));
+    if (auto const by = lentIds_.find(lent.entity.get()); by == lentIds_.end() || by->second != id)
+      fault(format("lent id %llu is not found by its entity", 0ull + id.value()));
     if (auto const* other = lent.entity ? reactorOf(*lent.entity) : nullptr)
       fault(format("lent id %llu names an entity that has id %llu", 0ull + id.value(),
                    0ull + other->entityId().value()));
   }
-  for (auto const& adapter : adapters_.all()) {
-    if (adapter->demuxer_ != this)
-      fault(format("the adapter under id %llu is on another link", 0ull + adapter->id_.value()));
+  // What this end keeps for the peer's ids, it keeps only until the peer releases them.
+  std::uint64_t const ours = isMirror_ << 1 | 1;
+  auto const peers = [&](EntityId const& id) { return id.isOdd() && (id.value() & 3) != ours; };
+  for (auto const& [id, lent] : lent_) {
+    if (!peers(id)) fault(format("lent id %llu is not the peer's", 0ull + id.value()));
   }
+  for (auto const& [id, unfollowed] : unfollowed_) {
+    if (reactor(id) || !id.isOdd())
+      fault(format("unfollowed id %llu is in use or not the peer's", 0ull + id.value()));
+  }
+  bool const writes = !isMirror_ || bothEndsWrite_;
+  std::size_t references = 0;
+  for (auto const& adapter : adapters_.all()) {
+    auto const id = adapter->id_.value();
+    if (adapter->demuxer_ != this)
+      fault(format("the adapter under id %llu is on another link", 0ull + id));
+    if (adapter->announcer_ == Announcer::thisEnd && !gaveOut(adapter->id_))
+      fault(format("id %llu was not given out by this link", 0ull + id));
+    // An id goes out only once the peer knows it, or in the record that announces it.
+    if (!adapter->isKnownToPeer() && writes && isOpen() && !adapter->flowOut_)
+      fault(format("id %llu is unknown to the peer, and nothing will announce it", 0ull + id));
+    if (adapter->held_ && adapter->announcer_ != StreamAdapter::Announcer::peer)
+      fault(
+          format("the entity of id %llu is held, though the peer did not announce it", 0ull + id));
+    for (auto const& [id, referent, place] : adapter->references_) {
+      auto const listed = referrers_.find(referent);
+      if (listed == referrers_.end() || place >= listed->second.size() ||
+          listed->second[place].holder != adapter || listed->second[place].id != id)
+        fault(format("the reference %d of id %llu is not listed where it says", id,
+                     0ull + adapter->id_.value()));
+    }
+    references += adapter->references_.size();
+    // One that heard every change knows what each of its references leads to.
+    auto const* entity = adapter->zorNotifierEntity();
+    if (!entity || !adapter->hasNotificationActive()) continue;
+    std::pair context{adapter.get(), &faults};
+    entity->zorForEachReferent(
+        [](void* given, AttributeId id, Entity const& referent) {
+          auto const [adapter, faults] = *static_cast<decltype(context)*>(given);
+          auto const& known = adapter->references_;
+          auto const note = std::ranges::find(known, id, &StreamAdapter::Reference::id);
+          if (note == known.end() || note->referent != &referent)
+            faults->append(format("the link does not know where reference %d of id %llu leads\n",
+                                  id, 0ull + adapter->entityId().value())
+                               .view());
+        },
+        &context);
+  }
+  std::size_t listed = 0;
+  for (auto const& [referent, list] : referrers_) listed += list.size();
+  if (listed != references) fault("the lists of references and the adapters' notes differ");
   return faults;
 }
 
@@ -67,22 +117,19 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
     }
   }
   // What the peer announced is the peer's to name, for as long as it has not released it.
-  auto const lent = std::ranges::find_if(lent_, [&](auto const& entry) {
-    return entry.second.entity.get() == adapter.zorNotifierEntity();
-  });
   Ptr<FlowOut> owed;
   Ptr<FlowOut> left; // what another adapter of the entity owed
-  if (lent != lent_.end()) {
-    auto const [id, known] = *lent;
-    lent_.erase(lent);
+  if (auto const lent = lentIds_.find(adapter.zorNotifierEntity()); lent != lentIds_.end()) {
+    auto const id = lent->second;
+    auto const known = unlend(id);
     bind(adapter, id);
-    adapter.announcedUnder_ = known.under;
+    adapter.announcedUnder_ = known->under;
     // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
-    (known.adapter == &adapter ? owed : left) = known.owed;
+    (known->adapter == &adapter ? owed : left) = known->owed;
   } else {
     EntityId id;
     do {
-      id = EntityId::of(++globalNboAttrLogDemuxerManager().lastSerial_ << 2 | isMirror_ << 1 | 1);
+      id = newId();
     } while (reactor(id));
     enter(adapter, id);
   }
@@ -135,6 +182,8 @@ void Demuxer::takeOver(StreamAdapter& adapter, StreamAdapter& other) {
   adapter.flowIn_ = std::move(other.flowIn_);
   adapter.held_ = std::move(other.held_);
   adapters_.replace(adapter.id_, &adapter);
+  forgetReferences(other);
+  noteReferences(adapter);
   other.flags_.flagIs(streaming, false);
   other.demuxer_ = nullptr;
   // Off its entity too, as the one that comes last: the link no longer knows it.
@@ -142,15 +191,49 @@ void Demuxer::takeOver(StreamAdapter& adapter, StreamAdapter& other) {
   if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
 }
 
-bool Demuxer::peerMayNotKnow(EntityId const& id) const {
+// A block that a link takes follows its last one where no other link has taken one since, so that
+// the ids of a tree are contiguous as long as the links take turns.
+EntityId Demuxer::newId() {
+  auto& last = globalNboAttrLogDemuxerManager().lastSerial_;
+  if (serials_.empty() || nextSerial_ == serials_.back().second) {
+    std::uint64_t size = 64;
+    for (auto const& [first, end] : serials_) size += end - first;
+    if (serials_.empty() || serials_.back().second != last + 1) {
+      serials_.emplace_back(last + 1, last + 1);
+      nextSerial_ = last + 1;
+    }
+    serials_.back().second += size;
+    last += size;
+  }
+  return EntityId::of(nextSerial_++ << 2 | isMirror_ << 1 | 1);
+}
+
+bool Demuxer::gaveOut(EntityId const& id) const {
   std::uint64_t const ours = isMirror_ << 1 | 1;
   auto const serial = id.value() >> 2;
+  if ((id.value() & 3) != ours || serial >= nextSerial_) return false;
+  return std::ranges::any_of(
+      serials_, [&](auto const& block) { return block.first <= serial && serial < block.second; });
+}
+
+void Demuxer::peerAnnounced(EntityId const& id) {
+  std::uint64_t const peers = !isMirror_ << 1 | 1;
+  if ((id.value() & 3) == peers) highestPeersId_ = std::max(highestPeersId_, id.value());
+}
+
+bool Demuxer::peerMayNotKnow(EntityId const& id) const {
+  std::uint64_t const ours = isMirror_ << 1 | 1;
   auto const* known = reactor(id);
-  if (!id.isOdd() || serial == 0) return false;
-  // The peer cannot have lost an entity that it announced and has not released.
-  if ((id.value() & 3) != ours) return !known;
-  return serial <= globalNboAttrLogDemuxerManager().lastSerial_ &&
-         (!known || known->announcer_ == Announcer::thisEnd);
+  if (!id.isOdd() || id.value() >> 2 == 0) return false;
+  // The peer cannot have lost an entity that it announced and has not released, nor one that it
+  // never announced. The link keeps no list of what the peer released, only the highest id that
+  // the peer announced: an id above it is one that the peer never announced here.
+  if ((id.value() & 3) != ours) {
+    return !known && !lent_.contains(id) && !unfollowed_.contains(id) &&
+           id.value() <= highestPeersId_;
+  }
+  // Nor one of another link's, whose report of it would make this end announce an entity anew.
+  return gaveOut(id) && (!known || known->announcer_ == Announcer::thisEnd);
 }
 
 void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
@@ -159,6 +242,7 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   Ptr<Entity> entity = adapter.zorNotifierEntity();
   if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
   checkAnnouncedId(id, nullptr);
+  peerAnnounced(id);
   enter(adapter, id);
   adapter.announcer_ = Announcer::peer;
   adapter.held_ = std::move(entity);
@@ -169,6 +253,7 @@ void Demuxer::enter(StreamAdapter& adapter, EntityId const& id) {
   adapters_.insert(id, &adapter);
   adapter.demuxer_ = this;
   adapter.flags_.flagIs(streaming, true);
+  noteReferences(adapter);
 }
 
 Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
@@ -179,6 +264,7 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
   eraseHolder(reported_, id);
   eraseHolder(peersReferences_, id);
   dropFlowOut(*adapter);
+  forgetReferences(*adapter);
   adapters_.remove(id);
 
   adapter->flags_.flagIs(streaming, false);
@@ -217,7 +303,7 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   reactorDel(adapter.id_);
   // The peer still names the entity by its id, and its adapter takes that id again.
   if (announcedByPeer && isOpen() && entity) {
-    lent_[adapter.id_] = {entity, under, owed, owed ? &adapter : nullptr};
+    lend(adapter.id_, {entity, under, owed, owed ? &adapter : nullptr});
     return;
   }
   // The peer would take a member without an id at the end of a walk for one that has gone. The
@@ -232,6 +318,19 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   // A root is found again by its mount, and has no references.
   if (!isOpen() || !entity || std::ranges::count(roots_, entity, &Root::entity) > 0) return;
   displaced_.insert(entity.get());
+}
+
+void Demuxer::lend(EntityId const& id, Lent lent) {
+  unlend(id);
+  lentIds_[lent.entity.get()] = id;
+  lent_.emplace(id, std::move(lent));
+}
+
+auto Demuxer::unlend(EntityId const& id) -> std::optional<Lent> {
+  auto found = lent_.extract(id);
+  if (!found) return std::nullopt;
+  lentIds_.erase(found.mapped().entity.get());
+  return std::move(found.mapped());
 }
 
 void Demuxer::detach(StreamAdapter& adapter) { adapter.StreamAdapter::doRemountSelf(nullptr); }
@@ -322,8 +421,10 @@ void Demuxer::close() noexcept {
   }
   releases_.clear();
   displaced_.clear();
+  referrers_.clear();
   unfollowed_.clear();
   lent_.clear();
+  lentIds_.clear();
 }
 
 void Demuxer::raiseError() const {

@@ -157,7 +157,7 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   bool const wasRoot =
       isMirror_ && std::erase_if(roots_, [&](Root const& root) { return root.id == id; }) > 0;
   auto const unfollowed = unfollowed_.extract(id);
-  auto const lent = lent_.extract(id);
+  auto const lent = unlend(id);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
   if (died && entity) entity->zorMarkedForDeletionIs(true);

@@ -9,12 +9,7 @@
 namespace Zor::NboAttrLog {
 namespace {
 
-using Entities = std::unordered_set<Entity*>;
-
-void addReachable(Entities& found, Entity& entity) {
-  if (!found.insert(&entity).second) return;
-  entity.zorForEachTarget([&](AttributeId, Entity& target, bool) { addReachable(found, target); });
-}
+using Entities = std::unordered_set<Entity const*>;
 
 } // namespace
 
@@ -63,12 +58,10 @@ void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) co
     // While its host has taken the adapter off, the entity is still the other owner's: it takes
     // that owner's id back when the adapter returns.
     auto const* adapter = other->reactorOf(root);
-    bool const mirrors = adapter
-                             ? adapter->announcer() == StreamAdapter::Announcer::peer &&
-                                   !sameOwner(adapter->entityId())
-                             : std::ranges::any_of(other->lent_, [&](auto const& lent) {
-                                 return lent.second.entity.get() == &root && !sameOwner(lent.first);
-                               });
+    bool const mirrors = adapter ? adapter->announcer() == StreamAdapter::Announcer::peer &&
+                                       !sameOwner(adapter->entityId())
+                                 : other->lentIds_.contains(&root) &&
+                                       !sameOwner(other->lentIds_.find(&root)->second);
     if (mirrors)
       throw NameInUseException(root.fullName() + " mirrors another link's owner already");
   }
@@ -95,31 +88,89 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
   } else if (wasMounted) {
     auto const id = mounted->id;
     roots_.erase(mounted);
-    withdrawUnreachable();
+    // What the host took out of a tree and kept stays on the link, and goes at an unmount that
+    // finds as many such adapters as others, or none of those: that costs a walk of the link now
+    // and then, and no more than the link has grown by since the last.
+    bool const collect = roots_.empty() || adapters_.size() > 2 * collectedAt_;
+    std::vector<Ptr<Entity>> withdrawn;
+    for (auto const& adapter : collect ? unreachableFromRoots() : onlyReachableFrom(*root)) {
+      withdrawn.emplace_back(adapter->zorNotifierEntity());
+      detach(*adapter);
+    }
+    if (collect) collectedAt_ = adapters_.size();
     // It stays on the link if another root leads to it.
     if (reactor(id)) writeRecord(out_, {id, mountAttrId}, false);
   }
 }
 
-// Referents may be shared between roots, so what goes with one is found by what stays with the
-// rest.
-Entities Demuxer::reachableFromRoots() const {
+std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
   Entities reachable;
+  std::vector<Entity const*> order;
   for (auto const& root : roots_) {
-    if (root.entity) addReachable(reachable, *root.entity);
+    if (root.entity && reachable.insert(root.entity.get()).second)
+      order.push_back(root.entity.get());
   }
-  return reachable;
-}
-
-std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
-  Entities leaving;
-  addReachable(leaving, root);
-  auto const staying = reachableFromRoots();
+  for (std::size_t next = 0; next < order.size(); ++next) {
+    order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) {
+      if (reachable.insert(&target).second) order.push_back(&target);
+    });
+  }
   auto adapters = reactor();
   std::erase_if(adapters, [&](Ptr<StreamAdapter> const& adapter) {
-    auto* const entity = adapter->zorNotifierEntity();
-    return !leaving.contains(entity) || staying.contains(entity);
+    return reachable.contains(adapter->zorNotifierEntity());
   });
+  return adapters;
+}
+
+// Referents may be shared between roots. What goes with one is what it leads to, short of another
+// root's tree, less what a reference from outside, on this link, leads to: the walk costs the
+// root's own entities and the references to them, not the link.
+std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
+  Entities others;
+  for (auto const& known : roots_) {
+    if (known.entity && known.entity != &root) others.insert(known.entity.get());
+  }
+  auto const inAnotherRoot = [&](Entity const& entity) {
+    for (auto const* at = &entity; at; at = at->zorParent()) {
+      if (others.contains(at)) return true;
+    }
+    return false;
+  };
+  std::vector<Ptr<StreamAdapter>> adapters;
+  if (inAnotherRoot(root)) return adapters;
+
+  Entities leaving{&root};
+  std::vector<Entity*> order{&root};
+  for (std::size_t next = 0; next < order.size(); ++next) {
+    order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool owned) {
+      if (leaving.contains(&target) || (!owned && inAnotherRoot(target))) return;
+      leaving.insert(&target);
+      order.push_back(&target);
+    });
+  }
+  Entities staying;
+  std::vector<Entity*> kept;
+  for (auto* entity : order) {
+    if (entity == &root) continue;
+    for (auto const& [holder, id] : referencesTo(entity)) {
+      if (leaving.contains(holder->zorNotifierEntity())) continue;
+      staying.insert(entity);
+      kept.push_back(entity);
+      break;
+    }
+  }
+  while (!kept.empty()) {
+    auto* const entity = kept.back();
+    kept.pop_back();
+    entity->zorForEachTarget([&](AttributeId, Entity& target, bool) {
+      if (leaving.contains(&target) && staying.insert(&target).second) kept.push_back(&target);
+    });
+  }
+  for (auto* entity : order) {
+    if (staying.contains(entity)) continue;
+    if (auto* const adapter = reactorOf(*entity)) adapters.emplace_back(adapter);
+  }
+  std::ranges::sort(adapters, {}, [](auto const& adapter) { return adapter->entityId().value(); });
   return adapters;
 }
 
@@ -187,21 +238,22 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   }
   auto const childId = in_->nextEntityId();
   // A repetition, or a child that stays on the link since a root that the mirror follows leads to
-  // it.
-  if (reactor(childId) || unfollowed_.contains(childId)) return;
+  // it; its parent may have another id by now. An entity of another type or key has the id.
+  auto const* known = reactor(childId);
+  auto const* entity = known ? known->zorNotifierEntity() : nullptr;
+  auto const unfollowed = unfollowed_.find(childId);
+  if (known ? !entity || (entity->fwkType() == type && type->zorSameKey(*entity, *child))
+            : unfollowed != unfollowed_.end() && unfollowed->second.type == type) {
+    return;
+  }
+  if (unfollowed != unfollowed_.end()) {
+    throw AttrLogEntityException(
+        format("entity id %llu is not free to be announced", 0ull + childId.value()));
+  }
   checkAnnouncedId(childId, nullptr);
+  peerAnnounced(childId);
   if (type->zorHasLoggedState()) child = nullptr;
   unfollowed_.emplace(childId, Unfollowed{type, std::move(child)});
-}
-
-void Demuxer::withdrawUnreachable() {
-  auto const reachable = reachableFromRoots();
-  std::vector<Ptr<Entity>> withdrawn;
-  for (auto const& adapter : reactor()) {
-    if (reachable.contains(adapter->zorNotifierEntity())) continue;
-    withdrawn.emplace_back(adapter->zorNotifierEntity());
-    detach(*adapter);
-  }
 }
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {

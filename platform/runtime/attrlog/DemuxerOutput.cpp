@@ -44,6 +44,86 @@ void Demuxer::referenceFromPeerIs(EntityId const& holder, AttributeId id, Entity
   }
 }
 
+void Demuxer::referenceIs(StreamAdapter& holder, AttributeId id, Entity const* referent) {
+  auto& references = holder.references_;
+  auto known = std::ranges::find(references, id, &StreamAdapter::Reference::id);
+  if (known != references.end()) {
+    if (known->referent == referent) return;
+    unlist(holder, known - references.begin());
+    if (!referent) {
+      *known = references.back();
+      references.pop_back();
+      return;
+    }
+    known->referent = referent;
+  } else if (!referent) {
+    return;
+  } else {
+    known = references.insert(references.end(), {id, referent, 0});
+  }
+  auto& list = referrers_[referent];
+  known->place = list.size();
+  list.push_back({&holder, id});
+}
+
+void Demuxer::noteReferences(StreamAdapter& holder) {
+  forgetReferences(holder);
+  auto const* entity = holder.zorNotifierEntity();
+  if (!entity) return;
+  std::pair context{this, &holder};
+  entity->zorForEachReferent(
+      [](void* given, AttributeId id, Entity const& referent) {
+        auto const [demuxer, holder] = *static_cast<decltype(context)*>(given);
+        demuxer->referenceIs(*holder, id, &referent);
+      },
+      &context);
+}
+
+void Demuxer::forgetReferences(StreamAdapter& holder) {
+  for (std::size_t at = 0; at < holder.references_.size(); ++at) unlist(holder, at);
+  holder.references_.clear();
+}
+
+// The last in the list takes the place of the one that goes, and its holder learns of it.
+void Demuxer::unlist(StreamAdapter const& holder, std::size_t at) {
+  auto const& reference = holder.references_[at];
+  auto const found = referrers_.find(reference.referent);
+  auto& list = found->second;
+  auto const last = list.back();
+  list[reference.place] = last;
+  list.pop_back();
+  if (reference.place < list.size()) {
+    std::ranges::find(last.holder->references_, last.id, &StreamAdapter::Reference::id)->place =
+        reference.place;
+  }
+  if (!list.empty()) return;
+  referrers_.erase(found);
+  if (referrers_.bucket_count() > 64 && 8 * referrers_.size() < referrers_.bucket_count())
+    referrers_.rehash(0);
+}
+
+// An adapter that was switched off has not heard of every change, so each note is checked.
+auto Demuxer::referencesTo(Entity const* entity) const
+    -> std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> {
+  std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> found;
+  auto const listed = referrers_.find(entity);
+  if (listed == referrers_.end()) return found;
+  for (auto const& [holder, id] : listed->second) {
+    auto const* owner = holder->zorNotifierEntity();
+    std::tuple context{id, entity, false};
+    if (owner) {
+      owner->zorForEachReferent(
+          [](void* given, AttributeId at, Entity const& referent) {
+            auto& [id, entity, leads] = *static_cast<decltype(context)*>(given);
+            leads = leads || (at == id && &referent == entity);
+          },
+          &context);
+    }
+    if (std::get<2>(context)) found.emplace_back(holder, id);
+  }
+  return found;
+}
+
 bool Demuxer::owesOutput() const {
   return !schedule_.empty() || !releases_.empty() || !toReport_.empty() || !reported_.empty() ||
          !displaced_.empty();
@@ -116,6 +196,8 @@ void Demuxer::sendRelease() {
   auto const [id, why] = releases_.back();
   writeRecord(out_, {id, releaseAttrId}, static_cast<std::uint8_t>(why));
   releases_.pop_back();
+  // An unmount of a large tree leaves nothing behind.
+  if (releases_.empty() && releases_.capacity() > 256) releases_.shrink_to_fit();
 }
 
 // If the reference still leads to the referent, and that still has the id that the peer could not
@@ -147,13 +229,12 @@ void Demuxer::rewriteDisplaced() {
   }
 
   std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> references;
-  for (auto const& adapter : reactor()) {
-    auto const* entity = adapter->zorNotifierEntity();
-    if (!entity) continue;
-    entity->zorForEachTarget([&](AttributeId id, Entity& target, bool owned) {
-      if (!owned && displaced.contains(&target)) references.emplace_back(adapter, id);
-    });
-  }
+  for (auto const* entity : displaced)
+    std::ranges::move(referencesTo(entity), std::back_inserter(references));
+  // In the order of the holders' ids, as the peer would see them in a walk of the link.
+  std::ranges::sort(references, {}, [](auto const& reference) {
+    return std::pair(reference.first->entityId().value(), reference.second);
+  });
   for (auto const& [adapter, id] : references) adapter->doNotification(id, nullptr);
   // A holder whose adapter is off the link writes them once it is back.
   for (auto const& lent : lent_) {

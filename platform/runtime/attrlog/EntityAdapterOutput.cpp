@@ -108,6 +108,10 @@ void Adapter::zorReferenceFromPeerIs(AttributeId id, Entity const* referent) {
   if (demuxer_) demuxer_->referenceFromPeerIs(id_, id, referent);
 }
 
+void Adapter::zorReferenceIs(AttributeId id, Entity const* referent) {
+  if (demuxer_) demuxer_->referenceIs(*this, id, referent);
+}
+
 void Adapter::sendTransactionMarker(AttributeId id, AttrTransactionType type, unsigned int detail) {
   if (demuxer_) writeRecord(out_, {id_, markerAttrId}, id, type, detail);
 }

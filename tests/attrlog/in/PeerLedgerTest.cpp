@@ -121,8 +121,7 @@ TEST(PeerLedger, AWrappedChildUnderAnUnfollowedRootCanBeAReferent) {
 }
 
 // A report naming an id that another link of the process gave out closes the link, at either end.
-// Disabled while the link does not do this yet; it fails without a mend.
-TEST(PeerLedger, DISABLED_AReportNamingAnIdOfAnotherLinkClosesTheLink) {
+TEST(PeerLedger, AReportNamingAnIdOfAnotherLinkClosesTheLink) {
   for (bool const toMirror : {false, true}) {
     SCOPED_TRACE(toMirror ? "to the mirror" : "to the owner");
     auto const dir = populatedSlotDir(1);
@@ -190,8 +189,7 @@ TEST(PeerLedger, TheNoteOfWhatThePeerWroteEndsWhenTheHostWritesTheReference) {
 }
 
 // Each of these closes the link, as the wire format's list of what closes a link says.
-// Disabled while the link does not do this yet; it fails without a mend.
-TEST(PeerLedger, DISABLED_WhatTheListOfWhatClosesALinkNamesClosesIt) {
+TEST(PeerLedger, WhatTheListOfWhatClosesALinkNamesClosesIt) {
   {
     SCOPED_TRACE("a read-only owner, a child under an unknown parent");
     auto const dir = populatedSlotDir(1);
@@ -223,7 +221,7 @@ TEST(PeerLedger, DISABLED_WhatTheListOfWhatClosesALinkNamesClosesIt) {
     SCOPED_TRACE("a report naming an id of the reporter's that it never announced");
     Mirror mirror;
     EXPECT_TRUE(raises<Zor::AttrLogEntityException>(
-        [&] { mirror.receive({report(slotId, 0x105, freeId(7))}); }, "cannot have lost"));
+        [&] { mirror.receive({report(slotId, 0x105, freeId(8))}); }, "cannot have lost"));
   }
 }
 

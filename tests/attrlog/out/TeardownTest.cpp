@@ -80,6 +80,55 @@ TEST_F(Teardown, WhatAnotherRootLeadsToStays) {
               ElementsAre(update(fan, 0x8d, u8(0)), boolUpdate(fan, 0x104, true)));
 }
 
+// An unmount finds what goes by what the root leads to and by what refers to that, so a referent
+// that another root leads to stays, with what it leads to in turn, until that root goes too.
+TEST_F(Teardown, AReferentOfTwoRootsStaysUntilNeitherLeadsToIt) {
+  struct Case {
+    char const* what;
+    std::function<EntityPtr(ps::Slot& first, ps::Slot& second)> share;
+  };
+  Case const cases[] = {
+      {"outside both trees",
+       [](ps::Slot& first, ps::Slot& second) {
+         auto const gpo = Zor::make<Inventory::Gpo>("shared");
+         first.powerOkIs(gpo);
+         second.powerOkIs(gpo);
+         return gpo;
+       }},
+      {"in the first tree",
+       [](ps::Slot& first, ps::Slot& second) {
+         second.fru()->deviceBaseIs(first.deviceBase());
+         return first.deviceBase();
+       }},
+      {"in the second tree",
+       [](ps::Slot& first, ps::Slot& second) {
+         first.fru()->deviceBaseIs(second.deviceBase());
+         return second.deviceBase();
+       }},
+  };
+  for (auto const& test : cases) {
+    auto const first = populatedSlotDir(1, "first");
+    auto const second = populatedSlotDir(1, "second");
+    auto const shared =
+        test.share(*first->powerSupplySlot(SlotId(1)), *second->powerSupplySlot(SlotId(1)));
+    link.mount(first);
+    link.mount(second);
+    sent();
+    auto const sharedId = id(shared);
+    ASSERT_NE(sharedId, 0u) << test.what;
+
+    link.unmount(first);
+    EXPECT_THAT(sent(), testing::Not(testing::Contains(release(sharedId, withdrawn)))) << test.what;
+    EXPECT_EQ(id(shared), sharedId) << test.what;
+    EXPECT_EQ(id(first), 0u) << test.what;
+
+    link.unmount(second);
+    EXPECT_THAT(sent(), testing::Contains(release(sharedId, withdrawn))) << test.what;
+    EXPECT_EQ(id(shared), 0u) << test.what;
+    EXPECT_EQ(adapters(), adaptersBefore) << test.what;
+  }
+}
+
 TEST_F(Teardown, ARootIsReleasedBeforeItIsMountedAgainUnderANewId) {
   auto const oldId = id(dir);
   link.unmount(dir);

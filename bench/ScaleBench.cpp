@@ -1,0 +1,355 @@
+// What a host call, a record or an unmount costs beside a large tree on the same link. Each costs
+// what it touches, so each pair of sizes must give nearly the same time. A step that walks the
+// whole link shows as a ratio near the ratio of the sizes.
+//
+// A step costs microseconds where it touches little and milliseconds where it walks, and the link
+// it needs takes long to build. So each benchmark builds its link once, and times a fixed number of
+// rounds, each of as many steps as fill a few milliseconds. Every step leaves the link as it found
+// it, so that the steps are equal; and the trees must still agree at the end.
+
+#include "bench/Heap.h"
+#include "tests/support/Dump.h"
+#include "tests/support/Links.h"
+#include "tests/support/PeerRecords.h"
+#include "tests/support/Trees.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace bench {
+namespace {
+
+using namespace test;
+
+/// The processor time of this thread, which the load of the machine does not lengthen, so that a
+/// ratio of two figures is the same on a busy machine as on an idle one.
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+/// What each round of steps lasts at least: long enough that a hiccup of the machine does not
+/// decide the figure, short enough that a step which walks the link still gets a round to itself.
+constexpr double roundSeconds = 0.005;
+constexpr int rounds = 10;
+
+/// The entities that a populated slot brings onto a link, the one that its directory shares left
+/// out.
+constexpr unsigned int entitiesInASlot = 20;
+
+/// Times `step` in rounds, and gives the processor time of one step as the time of an iteration:
+/// the benchmark uses manual time and `rounds` iterations. Its CPU column is then that of a whole
+/// round. A failure, such as a link that a step has closed, fails the benchmark.
+void timeSteps(benchmark::State& state, std::function<void()> const& step) {
+  try {
+    // The first step warms the caches, and the next ones tell how many fill a round.
+    step();
+    std::size_t count = 0;
+    auto const start = threadSeconds();
+    do {
+      step();
+      ++count;
+    } while (threadSeconds() - start < roundSeconds / 2);
+    double const each = (threadSeconds() - start) / double(count);
+    auto const steps = std::max<std::size_t>(1, std::size_t(std::ceil(roundSeconds / each)));
+
+    for (auto _ : state) {
+      auto const begin = threadSeconds();
+      for (std::size_t done = 0; done < steps; ++done) step();
+      state.SetIterationTime((threadSeconds() - begin) / double(steps));
+    }
+    state.counters["steps"] = double(steps);
+  } catch (std::exception const& error) {
+    state.SkipWithError(error.what());
+  }
+}
+
+/// The benchmark at a smaller and a larger size.
+void registerSizes(char const* name, void (*work)(benchmark::State&), int few, int many) {
+  benchmark::RegisterBenchmark(name, work)
+      ->Arg(few)
+      ->Arg(many)
+      ->UseManualTime()
+      ->Iterations(rounds)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+/// Trees and their copies.
+using Trees = std::vector<std::pair<Ptr<ps::SlotDir>, Ptr<ps::SlotDir>>>;
+
+/// Both ends have nothing left to send, the link is open, its ledgers hold, and the trees agree.
+void requireAgreement(benchmark::State& state, Connection& connection, Trees const& trees) {
+  if (state.error_occurred()) return;
+  try {
+    connection.settle();
+  } catch (std::exception const& error) {
+    return state.SkipWithError(error.what());
+  }
+  require(state, connection.owner.idle() && connection.mirror.idle(), "the link is not idle");
+  require(state, connection.owner.demuxer().audit().empty(), "the owner's ledger is wrong");
+  require(state, connection.mirror.demuxer().audit().empty(), "the mirror's ledger is wrong");
+  for (auto const& [dir, copy] : trees) {
+    require(state, dump(dir) == dump(copy), "the mirror differs");
+  }
+}
+
+void takeOff(Link& link, Ptr<Zor::Entity> const& entity) {
+  entity->zorNboAttrLogSaDel(link.demuxer().out());
+}
+
+void putOn(Link& link, Ptr<Zor::Entity> const& entity) {
+  entity->zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, link.demuxer().out(), nullptr);
+}
+
+void move(Ptr<Zor::Entity> const& entity, Link& from, Link& to) {
+  entity->zorNboAttrLogSa(from.demuxer().out())->doRemountSelf(to.demuxer().out());
+}
+
+Ptr<ps::Fan> firstFan(Ptr<ps::SlotDir> const& dir) {
+  return dir->powerSupplySlot(SlotId(1))->fru()->fan(ps::FanId(1));
+}
+
+/// An entity and everything that it holds as its children.
+void addFamily(std::vector<Ptr<Zor::Entity>>& family, Zor::Entity& entity) {
+  family.emplace_back(&entity);
+  entity.zorForEachTarget([&](Zor::AttributeId, Zor::Entity& target, bool owned) {
+    if (owned) addFamily(family, target);
+  });
+}
+
+/// A populated tree and its copy, settled on a connection.
+struct Mirrored {
+  explicit Mirrored(unsigned int slots, bool mirrorWrites = false)
+      : dir(populatedSlotDir(slots)), connection(mirrorWrites) {
+    connection.mount(dir, copy);
+    connection.settle();
+  }
+
+  Ptr<ps::SlotDir> const dir;
+  Ptr<ps::SlotDir> const copy = ps::slotDirFactory("psu");
+  Connection connection;
+};
+
+// The owner's host takes the adapter of one fan off the link and puts it back. The peer releases
+// the fan and hears of it again, and what refers to it is written again.
+void putBackAdapter(benchmark::State& state) {
+  Mirrored link(state.range());
+  auto const fan = firstFan(link.dir);
+  timeSteps(state, [&] {
+    takeOff(link.connection.owner, fan);
+    putOn(link.connection.owner, fan);
+    link.connection.settle();
+  });
+  requireAgreement(state, link.connection, {{link.dir, link.copy}});
+}
+
+// The owner's host moves the adapter of one fan to a link that carries nothing else, and back.
+void moveAdapter(benchmark::State& state) {
+  Mirrored link(state.range());
+  Connection beside;
+  auto const fan = firstFan(link.dir);
+  auto const settle = [&] {
+    for (bool moved = true; moved;) {
+      auto const here = link.connection.settle();
+      auto const there = beside.settle();
+      moved = here.fromOwner + here.fromMirror + there.fromOwner + there.fromMirror > 0;
+    }
+  };
+  timeSteps(state, [&] {
+    move(fan, link.connection.owner, beside.owner);
+    settle();
+    move(fan, beside.owner, link.connection.owner);
+    settle();
+  });
+  requireAgreement(state, link.connection, {{link.dir, link.copy}});
+  require(state, beside.owner.idle() && beside.mirror.idle(), "the side link is not idle");
+}
+
+// Both ends unmount a root of one slot, and mount it again, beside a root of many slots. The
+// mirror lets go of its copy first, the owner then withdraws the root, and neither may look at the
+// other root to find what goes.
+void unmountRoot(benchmark::State& state) {
+  Mirrored link(state.range());
+  auto& connection = link.connection;
+  auto const small = populatedSlotDir(1, "small");
+  auto const smallCopy = ps::slotDirFactory("small");
+  connection.mount(small, smallCopy);
+  connection.settle();
+  timeSteps(state, [&] {
+    connection.mirror.unmount(smallCopy);
+    connection.owner.unmount(small);
+    connection.settle();
+    connection.mount(small, smallCopy);
+    connection.settle();
+  });
+  requireAgreement(state, connection, {{link.dir, link.copy}, {small, smallCopy}});
+}
+
+// A supply comes and goes in a root of one slot, at a mirror whose host has taken the adapters of
+// every entity of the other root's slots off the link. None of those is the one that arrives.
+void hotSwapBesideOff(benchmark::State& state) {
+  Mirrored link(state.range());
+  auto& connection = link.connection;
+  auto const small = populatedSlotDir(1, "small");
+  auto const smallCopy = ps::slotDirFactory("small");
+  connection.mount(small, smallCopy);
+  connection.settle();
+  std::vector<Ptr<Zor::Entity>> off;
+  for (auto const& slot : link.copy->powerSupplySlot()) addFamily(off, *slot);
+  for (auto const& entity : off) takeOff(connection.mirror, entity);
+  state.counters["off"] = double(off.size());
+
+  auto const slot = small->powerSupplySlot(SlotId(1));
+  timeSteps(state, [&] {
+    slot->fruDel();
+    connection.settle();
+    populate(*slot->fruIs(SlotId(1)), 1);
+    connection.settle();
+  });
+  requireAgreement(state, connection, {{small, smallCopy}});
+}
+
+// One fan's adapter off and on again in a root of 16 slots, on a link that has carried 8 roots of
+// range / 8 slots and unmounted them, against the same on a fresh link. Once the large tree is
+// gone, the link must neither cost nor hold what it did while it carried that tree.
+void putBackAfter(benchmark::State& state) {
+  Connection connection;
+  connection.settle();
+  tidyHeap();
+  auto const before = liveBytes();
+  if (auto const slots = unsigned(state.range()) / 8) {
+    Trees large;
+    for (int root = 0; root < 8; ++root) {
+      auto const name = Zor::format("large%d", root);
+      large.emplace_back(populatedSlotDir(slots, name), ps::slotDirFactory(name));
+      connection.mount(large.back().first, large.back().second);
+    }
+    connection.settle();
+    for (auto const& [dir, copy] : large) {
+      connection.mirror.unmount(copy);
+      connection.owner.unmount(dir);
+    }
+    connection.settle();
+  }
+  tidyHeap();
+  // Only the link holds what is left.
+  if (state.range() > 0) {
+    auto const left = double(liveBytes()) - double(before);
+    state.counters["heapLeftAfterPeak"] = left;
+    // The tables of a fresh link, and the allocator's rounding: nothing in proportion to the tree.
+    require(state, left < 64 * 1024, "the link holds what the large tree needed");
+  }
+
+  auto const dir = populatedSlotDir(16, "small");
+  auto const copy = ps::slotDirFactory("small");
+  connection.mount(dir, copy);
+  connection.settle();
+  auto const fan = firstFan(dir);
+  timeSteps(state, [&] {
+    takeOff(connection.owner, fan);
+    putOn(connection.owner, fan);
+    connection.settle();
+  });
+  requireAgreement(state, connection, {{dir, copy}});
+}
+
+/// A mirror with about `range` of the owner's entities on its link, in roots of at most the most
+/// slots that a root can have, beside a small root. Bytes come to it as from a peer that is written
+/// by hand, and it answers the real owner.
+struct LargeMirror {
+  explicit LargeMirror(benchmark::State& state, bool mirrorWrites = false)
+      : connection(mirrorWrites) {
+    auto const slots = unsigned(state.range()) / entitiesInASlot;
+    auto const roots = (slots + SlotId::max - 1) / SlotId::max;
+    for (unsigned int root = 0; root < roots; ++root) {
+      auto const name = Zor::format("large%u", root);
+      trees.emplace_back(populatedSlotDir(slots / roots, name), ps::slotDirFactory(name));
+      connection.mount(trees.back().first, trees.back().second);
+    }
+    connection.mount(small, smallCopy);
+    trees.emplace_back(small, smallCopy);
+    connection.settle();
+    state.counters["entities"] = double(connection.mirror.demuxer().reactor().size());
+  }
+
+  /// The records arrive at the mirror, and what it has to say goes to the owner.
+  void receive(Bytes const& bytes) {
+    connection.mirror.receive(bytes);
+    connection.settle();
+  }
+
+  Connection connection;
+  Ptr<ps::SlotDir> const small = populatedSlotDir(1, "small");
+  Ptr<ps::SlotDir> const smallCopy = ps::slotDirFactory("small");
+  Trees trees;
+};
+
+/// An id of the owner's kind that no entity of the process has.
+constexpr peer::Id unusedOwnersId = std::uint64_t{1} << 40 | 1;
+
+Bytes bytesOf(peer::Records const& records) {
+  Bytes bytes;
+  for (auto const& record : records) bytes = std::move(bytes) + record.bytes();
+  return bytes;
+}
+
+// The peer unmounts the small root and mounts it again. The mirror has announced nothing there, so
+// it has nothing to withdraw.
+void mountRecord(benchmark::State& state) {
+  LargeMirror mirror(state);
+  auto const root = idOn(mirror.connection.owner, mirror.small);
+  auto const bytes = bytesOf({{root, 0x8d, u8(0)}, {root, 0x8d, u8(1)}});
+  timeSteps(state, [&] { mirror.receive(bytes); });
+  requireAgreement(state, mirror.connection, mirror.trees);
+}
+
+// The peer announces an empty root that the mirror does not follow, mounts it and lets it die.
+void tinyRoot(benchmark::State& state) {
+  LargeMirror mirror(state);
+  auto const bytes =
+      bytesOf({peer::orphan(ps::SlotDir::zorTypeName, str("visiting"), unusedOwnersId),
+               {unusedOwnersId, 0x8d, u8(1)},
+               peer::release(unusedOwnersId, true)});
+  timeSteps(state, [&] { mirror.receive(bytes); });
+  requireAgreement(state, mirror.connection, mirror.trees);
+}
+
+// Where both ends write, the mirror has made a referent of its own for the small root's slot's
+// `present`, and the peer reports that it does not know it. The mirror announces the referent
+// again by itself, under a new id, and writes again what refers to it.
+void unknownReferent(benchmark::State& state) {
+  LargeMirror mirror(state, true);
+  auto const slot = mirror.small->powerSupplySlot(SlotId(1));
+  auto const present = Zor::make<Inventory::Gpo>("the mirror's own");
+  mirror.smallCopy->powerSupplySlot(SlotId(1))->presentIs(present);
+  mirror.connection.settle();
+  auto const holder = idOn(mirror.connection.owner, slot);
+  timeSteps(state, [&] {
+    auto const referent = idOn(mirror.connection.mirror, present);
+    mirror.receive(bytesOf({{holder, 0x8e, u32(0x105) + eid(referent)}}));
+  });
+  requireAgreement(state, mirror.connection, mirror.trees);
+  require(state, slot->present() && slot->present()->name() == "the mirror's own",
+          "the owner has lost the referent");
+}
+
+bool const registered = [] {
+  registerSizes("putBackAdapter", putBackAdapter, 64, 1024);
+  registerSizes("moveAdapter", moveAdapter, 64, 1024);
+  registerSizes("unmountRoot", unmountRoot, 64, 1024);
+  registerSizes("hotSwapBesideOff", hotSwapBesideOff, 64, 1024);
+  registerSizes("putBackAfter", putBackAfter, 0, 8 * 1024);
+  registerSizes("mountRecord", mountRecord, 2'000, 100'000);
+  registerSizes("tinyRoot", tinyRoot, 2'000, 100'000);
+  registerSizes("unknownReferent", unknownReferent, 2'000, 100'000);
+  return true;
+}();
+
+} // namespace
+} // namespace bench
