@@ -285,18 +285,20 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   // changes while it is off, even if its host lets go of it. One in its own turn may yet drop what
   // it owes, and so owes everything.
   Ptr<FlowOut> owed;
+  UnknownReferents asks;
   if (announcedByPeer && entity && !adapter.flags_.has(handlingScheduledFlowOut) &&
       (!isMirror_ || bothEndsWrite_)) {
     owed = adapter.flowOut_ ? adapter.flowOut_
                             : adapter.flowOutIs(out_, {}, false, FlowOut::startBeyondAll);
     adapter.freeResyncState(owed);
-    // A reference that either end has asked the other to write again is written by this one.
-    for (auto const* reports : {&toReport_, &reported_}) {
-      for (auto at = reports->lower_bound({adapter.id_, INT32_MIN});
-           at != reports->end() && at->first.first == adapter.id_; ++at) {
-        owed->dirtyIs(at->first.second, true);
-      }
+    // A reference that the peer has asked for is written once the adapter is back, and one that
+    // this end is to ask for is still asked for: the peer knows the holder by its id.
+    for (auto at = reported_.lower_bound({adapter.id_, INT32_MIN});
+         at != reported_.end() && at->first.first == adapter.id_; ++at) {
+      owed->dirtyIs(at->first.second, true);
     }
+    asks.insert(toReport_.lower_bound({adapter.id_, INT32_MIN}),
+                toReport_.upper_bound({adapter.id_, INT32_MAX}));
     // One that its host has switched off may have missed a change.
     if (!adapter.hasNotificationActive()) owed->oweFrom(adapter.zorLoggedAttrs(), 0);
   }
@@ -304,6 +306,7 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   // The peer still names the entity by its id, and its adapter takes that id again.
   if (announcedByPeer && isOpen() && entity) {
     lend(adapter.id_, {entity, under, owed, owed ? &adapter : nullptr});
+    toReport_.merge(asks);
     return;
   }
   // The peer would take a member without an id at the end of a walk for one that has gone. The

@@ -188,6 +188,23 @@ TEST(PeerLedger, TheNoteOfWhatThePeerWroteEndsWhenTheHostWritesTheReference) {
   }
 }
 
+// A report that this end owes the peer about a reference of an entity that the peer announced
+// outlasts the host's taking the entity's adapter off and putting it back: the peer is still asked,
+// and the holder does not write its older value over the peer's instead.
+TEST(PeerLedger, AReportOwedForAHolderThatIsPutBackIsStillSent) {
+  for (bool const keep : {true, false}) {
+    SCOPED_TRACE(keep ? "the adapter kept" : "the adapter let go");
+    Mirror mirror;
+    auto const unknown = freeId(5);
+    mirror.receive({{fruId, 0x20a, u64(unknown)}});
+    auto const& out = mirror.demuxer().out();
+    auto kept = mirror.fru->zorNboAttrLogSaDel(out);
+    if (!keep) kept = nullptr;
+    mirror.fru->zorNboAttrLogSaIs(mirror.demuxer().adapterFlags(), 1, out, nullptr);
+    EXPECT_THAT(mirror.sent(), ElementsAre(report(fruId, 0x20a, unknown)));
+  }
+}
+
 // Each of these closes the link, as the wire format's list of what closes a link says.
 TEST(PeerLedger, WhatTheListOfWhatClosesALinkNamesClosesIt) {
   {
