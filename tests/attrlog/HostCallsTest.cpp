@@ -173,6 +173,22 @@ TEST_F(HostCallsWithMirrorWrites, APutBackAdapterThatMissedChangesOwesEverything
   }
 }
 
+// A referent that the mirror announced, and that its host puts back while a copy that refers to it
+// is off the link, is the one that the owner's copy refers to once the copy is back.
+TEST_F(HostCallsWithMirrorWrites, APutBackHolderRefersToItsReferentsNewCopy) {
+  auto const line = Zor::make<Inventory::Gpo>("made by the mirror");
+  auto const holder = slot(slotsCopy, 1);
+  holder->powerOkIs(line);
+  converge();
+  auto const kept = takeOff(links->mirror, holder);
+  putBack(links->mirror, line);
+  links->settle();
+  putOn(links->mirror, holder);
+  converge();
+  auto const id = Zor::EntityId::of(idOn(links->mirror, line));
+  EXPECT_EQ(slot(slots, 1)->powerOk().get(), links->owner.demuxer().referent(id));
+}
+
 // A copy's adapter that its host takes off while a long element of the copy is partly written, and
 // puts back switched off, is replaced: the owner drops the part before the element comes again.
 TEST_F(HostCallsWithMirrorWrites, AReplacedAdapterEndsTheTextThatTheOneBeforeItBegan) {

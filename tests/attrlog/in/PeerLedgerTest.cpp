@@ -205,6 +205,21 @@ TEST(PeerLedger, AReportOwedForAHolderThatIsPutBackIsStillSent) {
   }
 }
 
+// A report that reaches this end while the holder's adapter is off the link is answered once the
+// adapter is back: the holder writes the reference again.
+TEST(PeerLedger, AReportForAHolderOffTheLinkIsAnsweredOnceItIsBack) {
+  Mirror mirror;
+  auto const line = Zor::make<Inventory::Gpo>("made by the mirror");
+  mirror.slot->powerOkIs(line);
+  mirror.sent();
+  Id const lineId = idOn(mirror.link, line);
+  auto const& out = mirror.demuxer().out();
+  auto const kept = mirror.slot->zorNboAttrLogSaDel(out);
+  mirror.receive({report(slotId, 0x107, lineId)});
+  mirror.slot->zorNboAttrLogSaIs(mirror.demuxer().adapterFlags(), 1, out, nullptr);
+  EXPECT_THAT(mirror.sent(), testing::Contains(Record{slotId, 0x107, u64(lineId)}));
+}
+
 // Each of these closes the link, as the wire format's list of what closes a link says.
 TEST(PeerLedger, WhatTheListOfWhatClosesALinkNamesClosesIt) {
   {
