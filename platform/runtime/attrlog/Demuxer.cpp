@@ -23,6 +23,9 @@ Demuxer::Demuxer(Link::Options const& options)
       in_(make<In>()), out_(make<Out>(options.outputCapacity, options.peerName, in_)) {
   globalNboAttrLogDemuxerManager().demuxers_.push_back(this);
   in_->demuxer_ = this;
+  // Each block is larger than all before it, so this many hold every id there can be, and a link
+  // that lives long does not grow for its ids.
+  serials_.reserve(64);
 }
 
 StreamAdapter* Demuxer::reactorOf(Entity const& entity) const {
