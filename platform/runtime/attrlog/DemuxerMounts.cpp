@@ -89,8 +89,8 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
     auto const id = mounted->id;
     roots_.erase(mounted);
     // What the host took out of a tree and kept stays on the link, and goes at an unmount that
-    // finds as many such adapters as others, or none of those: that costs a walk of the link now
-    // and then, and no more than the link has grown by since the last.
+    // leaves no root or finds the link more than twice as large as the last such unmount left it:
+    // a walk of the link now and then, which costs no more than the link has grown by since.
     bool const collect = roots_.empty() || adapters_.size() > 2 * collectedAt_;
     std::vector<Ptr<Entity>> withdrawn;
     for (auto const& adapter : collect ? unreachableFromRoots() : onlyReachableFrom(*root)) {
