@@ -95,13 +95,13 @@ TEST(ReceiveHandler, APutBackAdapterLetsALongTextArriveWhole) {
         text.write(pair.dir, size);
         // Deferred while an element is on its way, it goes out between two of its pieces.
         fan->managedIs(!fan->managed());
+        auto const holder = text.holder(pair.copy);
         if (inHandler) {
           pair.listener.watch(Mirrored::fan(pair.copy, 1));
-          pair.listener.once("managed",
-                             [&] { putBack(pair.links.mirror, text.holder(pair.copy).get()); });
+          pair.listener.once("managed", [&] { putBack(pair.links.mirror, holder.get()); });
         } else {
           deliverOnce(pair.links, text.cut());
-          putBack(pair.links.mirror, text.holder(pair.copy).get());
+          putBack(pair.links.mirror, holder.get());
         }
         EXPECT_NO_THROW(pair.links.settle());
         EXPECT_EQ(text.length(pair.dir), size);
