@@ -194,6 +194,9 @@ private:
   void receiveMount(StreamAdapter& adapter);
   void receiveUnknownReferent(StreamAdapter& holder);
   void receiveUnfollowedChild(EntityId const& parent, AttributeId id);
+  /// Takes what the peer sends for an entity that the host has taken off the link, if it goes on
+  /// with what was on its way in then. False if it does not.
+  bool receiveWhileLent(EntityId const& id, AttributeId attrId);
 
   bool const isMirror_;
   bool const bothEndsWrite_;
@@ -212,6 +215,8 @@ private:
   struct Lent {
     Ptr<Entity> entity;
     EntityId under;
+    /// What was on its way in, which the adapter that the host puts back goes on with.
+    Ptr<FlowIn> flowIn;
   };
   std::map<EntityId, Lent> lent_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // the same, by entity; keys only compared

@@ -125,6 +125,7 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
     auto const known = unlend(id);
     bind(adapter, id);
     adapter.announcedUnder_ = known->under;
+    adapter.flowIn_ = known->flowIn;
   } else {
     EntityId id;
     do {
@@ -249,10 +250,12 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
   bool const announcedByPeer = adapter.announcer_ == Announcer::peer;
   auto const under = adapter.announcedUnder_;
+  auto const flowIn = adapter.flowIn_;
   reactorDel(adapter.id_);
-  // The peer still names the entity by its id, and its adapter takes that id again.
+  // The peer still names the entity by its id, and its adapter takes that id again, and with it
+  // the text that is partly here: the rest of it would pass for a whole one.
   if (announcedByPeer && isOpen() && entity) {
-    lend(adapter.id_, {entity, under});
+    lend(adapter.id_, {entity, under, flowIn});
     return;
   }
   // The peer would take a member without an id at the end of a walk for one that has gone. The
