@@ -286,5 +286,24 @@ TEST_F(HostCalls, AnAdapterSwitchedOnAgainOwesWhatChangedWhileItWasOff) {
   }
 }
 
+// A slot and its supply put back, and the slot then removed and kept: the slot is announced by
+// itself, and the mirror makes a copy of it and of the supply anew. The supply's sensors, which the
+// mirror had in the copy that went, are announced anew in the new one.
+TEST_F(HostCalls, ASupplyPutBackUnderASlotThatIsAnnouncedByItselfBringsItsSensorsAlong) {
+  auto const kept = slot(slots, 1);
+  putBack(links->owner, kept);
+  putBack(links->owner, kept->fru());
+  slots->powerSupplySlotDel(SlotId(1));
+  EXPECT_NO_THROW(converge());
+  kept->fru()->outputVoltageSensor("vout1")->maxMarginLowPercentIs(80);
+  EXPECT_NO_THROW(converge());
+  auto const copy = Zor::dynamicCast<ps::Slot>(Ptr<Zor::Entity>(
+      links->mirror.demuxer().referent(Zor::EntityId::of(idOn(links->owner, kept)))));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->fru(), nullptr);
+  ASSERT_NE(copy->fru()->outputVoltageSensor("vout1"), nullptr);
+  EXPECT_EQ(copy->fru()->outputVoltageSensor("vout1")->maxMarginLowPercent(), 80);
+}
+
 } // namespace
 } // namespace test
