@@ -305,5 +305,25 @@ TEST_F(HostCalls, ASupplyPutBackUnderASlotThatIsAnnouncedByItselfBringsItsSensor
   EXPECT_EQ(copy->fru()->outputVoltageSensor("vout1")->maxMarginLowPercent(), 80);
 }
 
+// A child that the mirror made in a slot leaves the link with the slot when the owner's host moves
+// the slot to a side link and back. The owner still knows it by the mirror's id, so the mirror
+// keeps its entity, and a reference to it from the owner's supply still leads there. Disabled while
+// the link does not do this yet; it fails without a mend.
+TEST_F(HostCallsWithMirrorWrites,
+       DISABLED_WhatTheMirrorMadeInASlotMovedAwayAndBackKeepsItsIdentityAndItsReferrers) {
+  Connection beside(true);
+  auto const made =
+      slot(slotsCopy, 2)->alternateDeviceBaseIs("made", Hardware::SmbusDeviceId(0x21));
+  converge();
+  fru(slots, 1)->deviceBaseIs(slot(slots, 2)->alternateDeviceBase());
+  converge();
+  move(slot(slots, 2), links->owner, beside.owner);
+  move(slot(slots, 2), beside.owner, links->owner);
+  settle({&*links, &beside});
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 2)->alternateDeviceBase(), made);
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), made);
+}
+
 } // namespace
 } // namespace test
