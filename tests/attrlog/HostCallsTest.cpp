@@ -325,5 +325,30 @@ TEST_F(HostCallsWithMirrorWrites,
   EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), made);
 }
 
+// A mirror that feeds a mirror of its own hears that the second one's slot has died, and its link
+// to that one ends before the slot's removal arrives: the mirror keeps its copy, as the owner does.
+// When the owner mounts the root again, the mirror finds that copy where it was, since what the
+// second link heard says nothing of the owner's entity.
+TEST_F(HostCallsWithMirrorWrites, ADeathHeardOnALinkThatHasEndedDoesNotReplaceACopyOnAnother) {
+  auto const below = ps::slotDirFactory("psu");
+  std::optional<Connection> second(std::in_place, true);
+  second->mount(slotsCopy, below);
+  settle({&*links, &*second});
+  below->powerSupplySlotIs(SlotId(9));
+  settle({&*links, &*second});
+  auto const copy = slot(slotsCopy, 9);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(slot(slots, 9), nullptr);
+  // With the root's adapter off, the slot's removal is not written, but its end is.
+  switchOff(second->mirror, below);
+  below->powerSupplySlotDel(SlotId(9));
+  settle({&*links, &*second});
+  second.reset();
+  links->owner.unmount(slots);
+  links->owner.mount(slots);
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 9), copy);
+}
+
 } // namespace
 } // namespace test

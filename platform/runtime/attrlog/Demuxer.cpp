@@ -305,8 +305,10 @@ void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {
 bool Demuxer::checkEphemeralEntityDeletion(Entity* child, EntityId const& id, bool isMember) const {
   if (!child) return false;
   auto const adapter = child->zorNboAttrLogSa(out_);
-  bool const another = adapter && adapter->isKnownToPeer() ? adapter->entityId() != id
-                                                           : child->zorMarkedForDeletion();
+  // Another link's peer may have released its original, which says nothing of this one's.
+  bool const another = adapter && adapter->isKnownToPeer()
+                           ? adapter->entityId() != id
+                           : child->zorMarkedForDeletion() && dead_.contains(child);
   if (another && isMember) throw NameInUseException(child->fullName() + " is another entity");
   return another;
 }
@@ -371,6 +373,7 @@ void Demuxer::close() noexcept {
   releases_.clear();
   displaced_.clear();
   referrers_.clear();
+  dead_.clear();
   unfollowed_.clear();
   lent_.clear();
   lentIds_.clear();
