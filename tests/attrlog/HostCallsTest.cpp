@@ -350,5 +350,23 @@ TEST_F(HostCallsWithMirrorWrites, ADeathHeardOnALinkThatHasEndedDoesNotReplaceAC
   EXPECT_EQ(slot(slotsCopy, 9), copy);
 }
 
+// The owner's slot announces the child that the mirror made in it again, by the mirror's id, while
+// the owner's host puts back the root's adapter. The mirror has released that id by then, with the
+// rest of what it announced in the root, and the owner lets go of it when the release arrives: the
+// mirror holds nothing for it.
+TEST_F(HostCallsWithMirrorWrites, AnIdThatTheMirrorReleasedIsNotHeldWhereTheOwnerNamedItMeanwhile) {
+  slot(slotsCopy, 1)->alternateDeviceBaseIs("made", Hardware::SmbusDeviceId(0x21));
+  converge();
+  // The slot owes all that it has, the mirror's child included.
+  switchOff(links->owner, slot(slots, 1))->hasNotificationActiveIs(true);
+  putBack(links->owner, slots);
+  converge();
+  for (auto const& adapter : links->mirror.demuxer().reactor()) {
+    auto const* entity = adapter->zorNotifierEntity();
+    EXPECT_NE(links->owner.demuxer().reactor(adapter->entityId()), nullptr)
+        << (entity ? entity->fullName().view() : std::string_view("an adapter without entity"));
+  }
+}
+
 } // namespace
 } // namespace test

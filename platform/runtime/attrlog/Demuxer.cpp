@@ -210,8 +210,15 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   Ptr<Entity> entity = adapter.zorNotifierEntity();
   if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
   checkAnnouncedId(id, nullptr);
-  peerAnnounced(id);
   enter(adapter, id);
+  // An id that this link gave out names an entity that this end announced, also where the peer
+  // names it in an announcement that crossed this end's release of it: the peer lets go of the id
+  // when the release arrives, so this end holds nothing for it.
+  if (gaveOut(id)) {
+    adapter.announcer_ = Announcer::thisEnd;
+    return;
+  }
+  peerAnnounced(id);
   adapter.announcer_ = Announcer::peer;
   adapter.held_ = std::move(entity);
 }
