@@ -368,5 +368,26 @@ TEST_F(HostCallsWithMirrorWrites, AnIdThatTheMirrorReleasedIsNotHeldWhereTheOwne
   }
 }
 
+// A slot that the owner's host moves to a side link takes its device off the first link too. The
+// slot is removed and let go of there, while a supply still refers to the device: the device is on
+// the first link again, and a second reference to it leads to the copy that the first one does.
+TEST_F(HostCalls, AReferentThatLeftWithAMovedSlotHasOneCopyOnTheMirror) {
+  Connection beside;
+  Ptr<ps::Slot> moved = slot(slots, 2);
+  auto const device = moved->deviceBase();
+  fru(slots, 1)->deviceBaseIs(device);
+  converge();
+  move(moved, links->owner, beside.owner);
+  slots->powerSupplySlotDel(SlotId(2));
+  move(moved, beside.owner, links->owner);
+  moved = nullptr;
+  settle({&*links, &beside});
+  converge();
+  EXPECT_NE(idOn(links->owner, device), 0u);
+  fru(slots, 3)->deviceBaseIs(device);
+  converge();
+  EXPECT_EQ(fru(slotsCopy, 3)->deviceBase(), fru(slotsCopy, 1)->deviceBase());
+}
+
 } // namespace
 } // namespace test

@@ -257,6 +257,15 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   bool const announcedByPeer = adapter.announcer_ == Announcer::peer;
   auto const under = adapter.announcedUnder_;
   reactorDel(adapter.id_);
+  // A move takes the descendants off this link too, and their ids with them. What refers to them
+  // here is written again, which announces them anew: the peer's copy may have left the link, or be
+  // made anew where the peer announced it. A descendant that is still here keeps its own.
+  Entity::TargetVisitor const note = [&](AttributeId, Entity& target, bool owned) {
+    if (!owned || reactorOf(target)) return;
+    displaced_.insert(&target);
+    target.zorForEachTarget(note);
+  };
+  if (isOpen() && entity) entity->zorForEachTarget(note);
   // The peer still names the entity by its id, and its adapter takes that id again.
   if (announcedByPeer && isOpen() && entity) {
     lend(adapter.id_, {entity, under});
