@@ -211,8 +211,15 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   Ptr<Entity> entity = adapter.zorNotifierEntity();
   if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
   checkAnnouncedId(id, nullptr);
-  peerAnnounced(id);
   enter(adapter, id);
+  // An id that this link gave out names an entity that this end announced, also where the peer
+  // names it in an announcement that crossed this end's release of it: the peer lets go of the id
+  // when the release arrives, so this end holds nothing for it.
+  if (gaveOut(id)) {
+    adapter.announcer_ = Announcer::thisEnd;
+    return;
+  }
+  peerAnnounced(id);
   adapter.announcer_ = Announcer::peer;
   adapter.held_ = std::move(entity);
 }
@@ -252,6 +259,15 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   auto const under = adapter.announcedUnder_;
   auto const flowIn = adapter.flowIn_;
   reactorDel(adapter.id_);
+  // A move takes the descendants off this link too, and their ids with them. What refers to them
+  // here is written again, which announces them anew: the peer's copy may have left the link, or be
+  // made anew where the peer announced it. A descendant that is still here keeps its own.
+  Entity::TargetVisitor const note = [&](AttributeId, Entity& target, bool owned) {
+    if (!owned || reactorOf(target)) return;
+    displaced_.insert(&target);
+    target.zorForEachTarget(note);
+  };
+  if (isOpen() && entity) entity->zorForEachTarget(note);
   // The peer still names the entity by its id, and its adapter takes that id again, and with it
   // the text that is partly here: the rest of it would pass for a whole one.
   if (announcedByPeer && isOpen() && entity) {
@@ -308,8 +324,10 @@ void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {
 bool Demuxer::checkEphemeralEntityDeletion(Entity* child, EntityId const& id, bool isMember) const {
   if (!child) return false;
   auto const adapter = child->zorNboAttrLogSa(out_);
-  bool const another = adapter && adapter->isKnownToPeer() ? adapter->entityId() != id
-                                                           : child->zorMarkedForDeletion();
+  // Another link's peer may have released its original, which says nothing of this one's.
+  bool const another = adapter && adapter->isKnownToPeer()
+                           ? adapter->entityId() != id
+                           : child->zorMarkedForDeletion() && dead_.contains(child);
   if (another && isMember) throw NameInUseException(child->fullName() + " is another entity");
   return another;
 }
@@ -374,6 +392,7 @@ void Demuxer::close() noexcept {
   releases_.clear();
   displaced_.clear();
   referrers_.clear();
+  dead_.clear();
   unfollowed_.clear();
   lent_.clear();
   lentIds_.clear();

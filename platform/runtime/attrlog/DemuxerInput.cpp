@@ -160,7 +160,10 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   auto const lent = unlend(id);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
-  if (died && entity) entity->zorMarkedForDeletionIs(true);
+  if (died && entity) {
+    entity->zorMarkedForDeletionIs(true);
+    if (entity->parent()) noteDead(*entity);
+  }
   detach(*adapter);
   if (wasRoot && entity) withdrawOwnAnnouncements(*entity);
 }

@@ -256,6 +256,25 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   unfollowed_.emplace(childId, Unfollowed{type, std::move(child)});
 }
 
+void Demuxer::noteDead(Entity const& copy) {
+  // A copy whose removal has arrived has left the trees, and most have died since. Now and then
+  // the notes of those go, at the cost of a walk of the trees for as many notes.
+  if (dead_.size() > 2 * adapters_.size() + 64) {
+    Entities reachable;
+    std::vector<Entity const*> order;
+    auto const reach = [&](Entity const* entity) {
+      if (entity && reachable.insert(entity).second) order.push_back(entity);
+    };
+    for (auto const& root : roots_) reach(root.entity.get());
+    for (auto const& root : receivers_) reach(root.get());
+    for (std::size_t next = 0; next < order.size(); ++next) {
+      order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) { reach(&target); });
+    }
+    std::erase_if(dead_, [&](Entity const* entity) { return !reachable.contains(entity); });
+  }
+  dead_.insert(&copy);
+}
+
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
   auto const* type = announced.fwkType();
   for (auto const& root : receivers_) {
