@@ -267,7 +267,8 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
     displaced_.insert(&target);
     target.zorForEachTarget(note);
   };
-  if (isOpen() && entity) entity->zorForEachTarget(note);
+  bool const writes = !isMirror_ || bothEndsWrite_;
+  if (isOpen() && entity && writes) entity->zorForEachTarget(note);
   // The peer still names the entity by its id, and its adapter takes that id again, and with it
   // the text that is partly here: the rest of it would pass for a whole one.
   if (announcedByPeer && isOpen() && entity) {
