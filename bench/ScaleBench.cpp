@@ -131,8 +131,16 @@ struct Mirrored {
     connection.settle();
   }
 
+  /// Mounts a root of one slot beside the large one, on both ends.
+  void mountSmall() {
+    connection.mount(small, smallCopy);
+    connection.settle();
+  }
+
   Ptr<ps::SlotDir> const dir;
   Ptr<ps::SlotDir> const copy = ps::slotDirFactory("psu");
+  Ptr<ps::SlotDir> const small = populatedSlotDir(1, "small");
+  Ptr<ps::SlotDir> const smallCopy = ps::slotDirFactory("small");
   Connection connection;
 };
 
@@ -177,10 +185,9 @@ void moveAdapter(benchmark::State& state) {
 void unmountRoot(benchmark::State& state) {
   Mirrored link(state.range());
   auto& connection = link.connection;
-  auto const small = populatedSlotDir(1, "small");
-  auto const smallCopy = ps::slotDirFactory("small");
-  connection.mount(small, smallCopy);
-  connection.settle();
+  auto const& small = link.small;
+  auto const& smallCopy = link.smallCopy;
+  link.mountSmall();
   timeSteps(state, [&] {
     connection.mirror.unmount(smallCopy);
     connection.owner.unmount(small);
@@ -196,10 +203,9 @@ void unmountRoot(benchmark::State& state) {
 void hotSwapBesideOff(benchmark::State& state) {
   Mirrored link(state.range());
   auto& connection = link.connection;
-  auto const small = populatedSlotDir(1, "small");
-  auto const smallCopy = ps::slotDirFactory("small");
-  connection.mount(small, smallCopy);
-  connection.settle();
+  auto const& small = link.small;
+  auto const& smallCopy = link.smallCopy;
+  link.mountSmall();
   std::vector<Ptr<Zor::Entity>> off;
   for (auto const& slot : link.copy->powerSupplySlot()) addFamily(off, *slot);
   for (auto const& entity : off) takeOff(connection.mirror, entity);

@@ -201,6 +201,11 @@ private:
   void receiveMount(StreamAdapter& adapter);
   void receiveUnknownReferent(StreamAdapter& holder);
   void receiveUnfollowedChild(EntityId const& parent, AttributeId id);
+  /// Takes what the peer sends for an entity that the host has taken off the link, if it goes on
+  /// with what was on its way in then. False if it does not.
+  bool receiveWhileLent(EntityId const& id, AttributeId attrId);
+  /// Notes a copy in `dead_`, and forgets those that have left the trees since.
+  void noteDead(Entity const& copy);
 
   bool const isMirror_;
   bool const bothEndsWrite_;
@@ -221,6 +226,8 @@ private:
   struct Lent {
     Ptr<Entity> entity;
     EntityId under;
+    /// What was on its way in, which the adapter that the host puts back goes on with.
+    Ptr<FlowIn> flowIn = nullptr;
     Ptr<FlowOut> owed = nullptr;
     Ptr<StreamAdapter> adapter = nullptr;
   };
@@ -259,6 +266,10 @@ private:
   std::uint64_t nextSerial_ = 0;
   /// The highest id of the peer's role by which it has announced an entity on this link.
   std::uint64_t highestPeersId_ = 0;
+  /// The copies in a tree whose originals the peer has released as dead: what it announces in their
+  /// place is another entity. Only compared, never followed; the mark on the entity says whether it
+  /// still holds, and this says that it is this link's.
+  std::unordered_set<Entity const*> dead_;
 };
 
 } // namespace Zor::NboAttrLog

@@ -93,7 +93,10 @@ public:
   /// brings the copy up to date. The adapters of the entity's descendants stay on the link, but a
   /// child that this end announced is announced anew, under a new id and with every reference to
   /// it, when the entity announces it again under its own new id: the peer's copy of the entity
-  /// need not be the one that held the child, nor hold it still.
+  /// need not be the one that held the child, nor hold it still. If the peer announced the entity,
+  /// a text of it that was partly here goes on arriving meanwhile: the adapter that is put back
+  /// applies it once it is whole, and drops one that ended while it was off, so that no part of a
+  /// text is ever taken for the whole.
   virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSaDel(Ptr<NboAttrLog::Out const> const& out);
 
   /// The id by which the peer on that output knows this entity. If it does not and `announce` is

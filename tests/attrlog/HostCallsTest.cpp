@@ -402,5 +402,108 @@ TEST_F(HostCalls, AnAdapterSwitchedOnAgainOwesWhatChangedWhileItWasOff) {
   }
 }
 
+// A slot and its supply put back, and the slot then removed and kept: the slot is announced by
+// itself, and the mirror makes a copy of it and of the supply anew. The supply's sensors, which the
+// mirror had in the copy that went, are announced anew in the new one.
+TEST_F(HostCalls, ASupplyPutBackUnderASlotThatIsAnnouncedByItselfBringsItsSensorsAlong) {
+  auto const kept = slot(slots, 1);
+  putBack(links->owner, kept);
+  putBack(links->owner, kept->fru());
+  slots->powerSupplySlotDel(SlotId(1));
+  EXPECT_NO_THROW(converge());
+  kept->fru()->outputVoltageSensor("vout1")->maxMarginLowPercentIs(80);
+  EXPECT_NO_THROW(converge());
+  auto const copy = Zor::dynamicCast<ps::Slot>(Ptr<Zor::Entity>(
+      links->mirror.demuxer().referent(Zor::EntityId::of(idOn(links->owner, kept)))));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->fru(), nullptr);
+  ASSERT_NE(copy->fru()->outputVoltageSensor("vout1"), nullptr);
+  EXPECT_EQ(copy->fru()->outputVoltageSensor("vout1")->maxMarginLowPercent(), 80);
+}
+
+// A child that the mirror made in a slot leaves the link with the slot when the owner's host moves
+// the slot to a side link and back. The owner still knows it by the mirror's id, so the mirror
+// keeps its entity, and a reference to it from the owner's supply still leads there. Disabled while
+// the link does not do this yet; it fails without a mend.
+TEST_F(HostCallsWithMirrorWrites,
+       DISABLED_WhatTheMirrorMadeInASlotMovedAwayAndBackKeepsItsIdentityAndItsReferrers) {
+  Connection beside(true);
+  auto const made =
+      slot(slotsCopy, 2)->alternateDeviceBaseIs("made", Hardware::SmbusDeviceId(0x21));
+  converge();
+  fru(slots, 1)->deviceBaseIs(slot(slots, 2)->alternateDeviceBase());
+  converge();
+  move(slot(slots, 2), links->owner, beside.owner);
+  move(slot(slots, 2), beside.owner, links->owner);
+  settle({&*links, &beside});
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 2)->alternateDeviceBase(), made);
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), made);
+}
+
+// A mirror that feeds a mirror of its own hears that the second one's slot has died, and its link
+// to that one ends before the slot's removal arrives: the mirror keeps its copy, as the owner does.
+// When the owner mounts the root again, the mirror finds that copy where it was, since what the
+// second link heard says nothing of the owner's entity.
+TEST_F(HostCallsWithMirrorWrites, ADeathHeardOnALinkThatHasEndedDoesNotReplaceACopyOnAnother) {
+  auto const below = ps::slotDirFactory("psu");
+  std::optional<Connection> second(std::in_place, true);
+  second->mount(slotsCopy, below);
+  settle({&*links, &*second});
+  below->powerSupplySlotIs(SlotId(9));
+  settle({&*links, &*second});
+  auto const copy = slot(slotsCopy, 9);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(slot(slots, 9), nullptr);
+  // With the root's adapter off, the slot's removal is not written, but its end is.
+  switchOff(second->mirror, below);
+  below->powerSupplySlotDel(SlotId(9));
+  settle({&*links, &*second});
+  second.reset();
+  links->owner.unmount(slots);
+  links->owner.mount(slots);
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 9), copy);
+}
+
+// The owner's slot announces the child that the mirror made in it again, by the mirror's id, while
+// the owner's host puts back the root's adapter. The mirror has released that id by then, with the
+// rest of what it announced in the root, and the owner lets go of it when the release arrives: the
+// mirror holds nothing for it.
+TEST_F(HostCallsWithMirrorWrites, AnIdThatTheMirrorReleasedIsNotHeldWhereTheOwnerNamedItMeanwhile) {
+  slot(slotsCopy, 1)->alternateDeviceBaseIs("made", Hardware::SmbusDeviceId(0x21));
+  converge();
+  // The slot owes all that it has, the mirror's child included.
+  switchOff(links->owner, slot(slots, 1))->hasNotificationActiveIs(true);
+  putBack(links->owner, slots);
+  converge();
+  for (auto const& adapter : links->mirror.demuxer().reactor()) {
+    auto const* entity = adapter->zorNotifierEntity();
+    EXPECT_NE(links->owner.demuxer().reactor(adapter->entityId()), nullptr)
+        << (entity ? entity->fullName().view() : std::string_view("an adapter without entity"));
+  }
+}
+
+// A slot that the owner's host moves to a side link takes its device off the first link too. The
+// slot is removed and let go of there, while a supply still refers to the device: the device is on
+// the first link again, and a second reference to it leads to the copy that the first one does.
+TEST_F(HostCalls, AReferentThatLeftWithAMovedSlotHasOneCopyOnTheMirror) {
+  Connection beside;
+  Ptr<ps::Slot> moved = slot(slots, 2);
+  auto const device = moved->deviceBase();
+  fru(slots, 1)->deviceBaseIs(device);
+  converge();
+  move(moved, links->owner, beside.owner);
+  slots->powerSupplySlotDel(SlotId(2));
+  move(moved, beside.owner, links->owner);
+  moved = nullptr;
+  settle({&*links, &beside});
+  converge();
+  EXPECT_NE(idOn(links->owner, device), 0u);
+  fru(slots, 3)->deviceBaseIs(device);
+  converge();
+  EXPECT_EQ(fru(slotsCopy, 3)->deviceBase(), fru(slotsCopy, 1)->deviceBase());
+}
+
 } // namespace
 } // namespace test

@@ -3,6 +3,8 @@
 
 #include "tests/attrlog/Mirrored.h"
 
+#include <set>
+
 namespace test {
 namespace {
 
@@ -15,20 +17,39 @@ void putBack(Link& link, Zor::Entity* entity) {
   entity->zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, out, nullptr);
 }
 
-/// Moves what the owner has now to the mirror, in one call.
-void deliverOnce(Connection& links) {
+/// Moves what the owner has now to the mirror, or its first `limit` bytes, in one call.
+void deliverOnce(Connection& links, std::size_t limit = SIZE_MAX) {
   auto const bytes = links.owner.output();
-  Bytes const taken(bytes.begin(), bytes.end());
+  Bytes const taken(bytes.begin(), bytes.begin() + std::min(limit, bytes.size()));
   links.owner.outputSent(taken.size());
   links.mirror.receive(taken);
 }
 
-/// The length of the last element of the queue, or 0.
-std::size_t lastSize(Slots const& dir) {
-  std::size_t size = 0;
-  for (auto const& element : dir->supportedPowerSupplies()) size = element->value().size();
-  return size;
-}
+/// A text longer than a piece: the last element of the root's queue, or the description of slot
+/// 1's fru. A queue's element is written in the flow-out's turns, so that other records come
+/// between its pieces; a description goes out whole, and arrives in pieces only where the bytes are
+/// cut.
+struct LongText {
+  bool description;
+
+  Ptr<Zor::Entity> holder(Slots const& dir) const {
+    if (description) return Mirrored::fru(dir, 1);
+    return dir;
+  }
+  void write(Slots const& dir, std::size_t size) const {
+    if (description) return Mirrored::fru(dir, 1)->descriptionIs(textOfSize(size, 7));
+    dir->supportedPowerSuppliesEnq(textOfSize(size, 7));
+  }
+  /// How much of the owner's output one delivery takes: all of it, or a third of the description.
+  std::size_t cut() const { return description ? 100'000 : SIZE_MAX; }
+  /// 0 for an empty queue.
+  std::size_t length(Slots const& dir) const {
+    if (description) return Mirrored::fru(dir, 1)->description().size();
+    std::size_t size = 0;
+    for (auto const& element : dir->supportedPowerSupplies()) size = element->value().size();
+    return size;
+  }
+};
 
 struct Pair {
   explicit Pair(bool mirrorWrites) : links(mirrorWrites) {
@@ -47,37 +68,95 @@ struct Pair {
   Connection links;
 };
 
-// A long element arrives whole at both ends though the root's adapter is put back between pieces.
-// Disabled while the link does not do this yet; it fails without a mend.
-TEST(ReceiveHandler, DISABLED_APutBackAdapterLetsALongElementArriveWhole) {
+// A long text arrives whole at both ends though the adapter of its entity is put back between two
+// of its pieces, by a handler inside receive() or by the host between two calls.
+TEST(ReceiveHandler, APutBackAdapterLetsALongTextArriveWhole) {
   struct Case {
+    LongText text;
     std::size_t size;
-    /// Of a text that goes out just before the element, so that less of the element fits.
+    /// Of a text that goes out just before, so that less of this one fits.
     std::size_t before;
+    /// Whether a handler can run between two of its pieces.
+    bool interleaved;
   };
-  for (auto const [size, before] : {Case{400'000, 0}, {100'000, 90'000}}) {
+  for (auto const [text, size, before, interleaved] : {Case{{false}, 400'000, 0, true},
+                                                       {{false}, 100'000, 90'000, true},
+                                                       {{true}, 300'000, 0, false}}) {
     for (bool const mirrorWrites : {false, true}) {
       for (bool const inHandler : {false, true}) {
-        SCOPED_TRACE(testing::Message() << size << " bytes" << (mirrorWrites ? ", writes" : "")
-                                        << (inHandler ? ", in a handler" : ", between calls"));
+        if (inHandler && !interleaved) continue;
+        SCOPED_TRACE(testing::Message()
+                     << size << " bytes" << (text.description ? " of description" : "")
+                     << (mirrorWrites ? ", writes" : "")
+                     << (inHandler ? ", in a handler" : ", between calls"));
         Pair pair(mirrorWrites);
         auto const fan = Mirrored::fan(pair.dir, 1);
         if (before > 0) Mirrored::fru(pair.dir, 2)->descriptionIs(textOfSize(before, 3));
-        pair.dir->supportedPowerSuppliesEnq(textOfSize(size, 7));
-        // Deferred while the element is on its way, it goes out between two of its pieces.
+        text.write(pair.dir, size);
+        // Deferred while an element is on its way, it goes out between two of its pieces.
         fan->managedIs(!fan->managed());
+        auto const holder = text.holder(pair.copy);
         if (inHandler) {
           pair.listener.watch(Mirrored::fan(pair.copy, 1));
-          pair.listener.once("managed", [&] { putBack(pair.links.mirror, pair.copy.get()); });
+          pair.listener.once("managed", [&] { putBack(pair.links.mirror, holder.get()); });
         } else {
-          deliverOnce(pair.links);
-          putBack(pair.links.mirror, pair.copy.get());
+          deliverOnce(pair.links, text.cut());
+          putBack(pair.links.mirror, holder.get());
         }
         EXPECT_NO_THROW(pair.links.settle());
-        EXPECT_EQ(lastSize(pair.dir), size);
-        EXPECT_EQ(lastSize(pair.copy), size);
+        EXPECT_EQ(text.length(pair.dir), size);
+        EXPECT_EQ(text.length(pair.copy), size);
         pair.expectEqual();
       }
+    }
+  }
+}
+
+// The pieces that arrive while the host has the adapter off go to the text that is partly there,
+// so the adapter that is put back gets the rest as the rest. A text that ends meanwhile is dropped,
+// and eats nothing that comes later.
+TEST(ReceiveHandler, ATextGoesOnArrivingWhileItsAdapterIsOff) {
+  struct Case {
+    LongText text;
+    std::size_t size;
+    std::size_t before;
+    bool endsWhileOff;
+  };
+  for (auto const [text, size, before, endsWhileOff] : {Case{{false}, 400'000, 0, false},
+                                                        {{false}, 100'000, 90'000, true},
+                                                        {{true}, 300'000, 0, false}}) {
+    for (bool const mirrorWrites : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << size << " bytes" << (text.description ? " of description" : "")
+                   << (mirrorWrites ? ", writes" : ""));
+      Pair pair(mirrorWrites);
+      if (before > 0) Mirrored::fru(pair.dir, 2)->descriptionIs(textOfSize(before, 3));
+      text.write(pair.dir, size);
+      std::set<std::size_t> written;
+      for (auto const& element : pair.dir->supportedPowerSupplies())
+        written.insert(element->value().size());
+
+      auto const& out = pair.links.mirror.demuxer().out();
+      auto const holder = text.holder(pair.copy);
+      deliverOnce(pair.links, text.cut());
+      holder->zorNboAttrLogSaDel(out);
+      deliverOnce(pair.links, text.cut());
+      holder->zorNboAttrLogSaIs(pair.links.mirror.demuxer().adapterFlags(), 1, out, nullptr);
+      EXPECT_NO_THROW(pair.links.settle());
+      if (!endsWhileOff) {
+        EXPECT_EQ(text.length(pair.copy), size);
+        pair.expectEqual();
+      }
+      // Never a part of a text, at either end.
+      for (auto const& dir : {pair.dir, pair.copy}) {
+        for (auto const& element : dir->supportedPowerSupplies())
+          EXPECT_TRUE(written.contains(element->value().size())) << element->value().size();
+      }
+
+      text.write(pair.dir, 50'000);
+      EXPECT_NO_THROW(pair.links.settle());
+      EXPECT_EQ(text.length(pair.copy), 50'000u);
+      EXPECT_TRUE(pair.links.owner.idle() && pair.links.mirror.idle());
     }
   }
 }

@@ -325,6 +325,8 @@ private:
       putBack(edge.links->owner);
     } else if (!edge.up.upstream && random_.oneIn(300)) {
       putBack(edge.links->mirror);
+    } else if (!mirrorWrites_ && random_.oneIn(100)) {
+      random_.oneIn(2) ? putBackACopy(edge.links->mirror) : putBackInAHandler(edge);
     } else if (random_.oneIn(150)) {
       bool const atMirror = random_.oneIn(2);
       auto const end = atMirror ? edge.mirror : edge.owner;
@@ -361,24 +363,67 @@ private:
         announced.push_back(adapter);
     }
     if (announced.empty()) return;
-    Ptr<Zor::Entity> const entity = random_.among(announced)->zorNotifierEntity();
+    putBack(link, *random_.among(announced)->zorNotifierEntity());
+  }
+
+  void putBack(Link& link, Zor::Entity& entity) {
     auto const& out = link.demuxer().out();
-    auto kept = entity->zorNboAttrLogSaDel(out);
+    auto kept = entity.zorNboAttrLogSaDel(out);
     if (random_.oneIn(2)) kept = nullptr;
-    entity->zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, out, nullptr);
+    entity.zorNboAttrLogSaIs(link.demuxer().adapterFlags(), 1, out, nullptr);
+  }
+
+  /// The host of a read-only mirror takes the adapter of a copy off the link and puts it or a new
+  /// one back at once, often while a text for the copy is partly here. The copy takes its id
+  /// again and goes on with the text, so nothing that the owner sends is lost.
+  void putBackACopy(Link& link) {
+    std::vector<Ptr<Zor::StreamAdapter>> copies;
+    std::vector<Ptr<Zor::StreamAdapter>> inPieces;
+    for (auto const& adapter : link.demuxer().reactor()) {
+      if (adapter->announcer() != Zor::StreamAdapter::Announcer::peer ||
+          !adapter->zorNotifierEntity())
+        continue;
+      copies.push_back(adapter);
+      if (adapter->flowIn() && adapter->flowIn()->aid()) inPieces.push_back(adapter);
+    }
+    auto const& among = inPieces.empty() || random_.oneIn(3) ? copies : inPieces;
+    if (!among.empty()) putBack(link, *random_.among(among)->zorNotifierEntity());
+  }
+
+  /// The same, from a handler that the mirror's link runs inside receive() for a change of a copy.
+  void putBackInAHandler(Edge& edge) {
+    auto const copies = edge.links->mirror.demuxer().reactor();
+    if (copies.empty()) return;
+    Ptr<Zor::Entity> const copy = random_.among(copies)->zorNotifierEntity();
+    if (!copy) return;
+    auto const arm = [&]<class T>(T& entity) {
+      auto reactor = weakReactorOn<typename T::template ZorHandlers<OnceBase<T>>>(entity);
+      reactor->action = [this, &edge] {
+        if (edge.links) putBackACopy(edge.links->mirror);
+      };
+      handlers_.push_back(std::move(reactor));
+    };
+    asItsType<ps::SlotDir, ps::FixedDir>(*copy, [&]<class T>(T& entity) {
+      if constexpr (std::is_same_v<T, Zor::Entity>) {
+        asModelType(entity, [&]<class U>(U& typed) {
+          if constexpr (!std::is_same_v<U, Zor::Entity>) arm(typed);
+        });
+      } else {
+        arm(entity);
+      }
+    });
   }
 
   /// The host of either end takes the adapter of an entity that the peer announced off the link,
   /// and puts it or a new one back; the entity keeps its id there. The process that makes the
   /// changes of the phase changes the entity meanwhile, and at times switches the adapter off and
   /// on again too; the adapter owes what changed. Any other owes nothing, not even where the peer
-  /// changes the entity at the same time, and an echo would show it. (Not while a text of the
-  /// peer's for the entity is partly in: the rest of it would be taken for a whole text.)
+  /// changes the entity at the same time, and an echo would show it.
   void putBackAPeersEntity(Link& link, Chassis* changing) {
     std::vector<Ptr<Zor::Entity>> entities;
     for (auto const& adapter : link.demuxer().reactor()) {
       if (adapter->announcer() == Zor::StreamAdapter::Announcer::peer &&
-          adapter->zorNotifierEntity() && !adapter->flowIn())
+          adapter->zorNotifierEntity())
         entities.emplace_back(adapter->zorNotifierEntity());
     }
     if (entities.empty()) return;

@@ -23,6 +23,9 @@ Demuxer::Demuxer(Link::Options const& options)
       in_(make<In>()), out_(make<Out>(options.outputCapacity, options.peerName, in_)) {
   globalNboAttrLogDemuxerManager().demuxers_.push_back(this);
   in_->demuxer_ = this;
+  // Each block is larger than all before it, so this many hold every id there can be, and a link
+  // that lives long does not grow for its ids.
+  serials_.reserve(64);
 }
 
 StreamAdapter* Demuxer::reactorOf(Entity const& entity) const {
@@ -124,6 +127,7 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
     auto const known = unlend(id);
     bind(adapter, id);
     adapter.announcedUnder_ = known->under;
+    adapter.flowIn_ = known->flowIn;
     // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
     (known->adapter == &adapter ? owed : left) = known->owed;
   } else {
@@ -242,8 +246,15 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   Ptr<Entity> entity = adapter.zorNotifierEntity();
   if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
   checkAnnouncedId(id, nullptr);
-  peerAnnounced(id);
   enter(adapter, id);
+  // An id that this link gave out names an entity that this end announced, also where the peer
+  // names it in an announcement that crossed this end's release of it: the peer lets go of the id
+  // when the release arrives, so this end holds nothing for it.
+  if (gaveOut(id)) {
+    adapter.announcer_ = Announcer::thisEnd;
+    return;
+  }
+  peerAnnounced(id);
   adapter.announcer_ = Announcer::peer;
   adapter.held_ = std::move(entity);
 }
@@ -302,10 +313,22 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
     // One that its host has switched off may have missed a change.
     if (!adapter.hasNotificationActive()) owed->oweFrom(adapter.zorLoggedAttrs(), 0);
   }
+  auto const flowIn = adapter.flowIn_;
   reactorDel(adapter.id_);
-  // The peer still names the entity by its id, and its adapter takes that id again.
+  // A move takes the descendants off this link too, and their ids with them. What refers to them
+  // here is written again, which announces them anew: the peer's copy may have left the link, or be
+  // made anew where the peer announced it. A descendant that is still here keeps its own.
+  Entity::TargetVisitor const note = [&](AttributeId, Entity& target, bool owned) {
+    if (!owned || reactorOf(target)) return;
+    displaced_.insert(&target);
+    target.zorForEachTarget(note);
+  };
+  bool const writes = !isMirror_ || bothEndsWrite_;
+  if (isOpen() && entity && writes) entity->zorForEachTarget(note);
+  // The peer still names the entity by its id, and its adapter takes that id again, and with it
+  // the text that is partly here: the rest of it would pass for a whole one.
   if (announcedByPeer && isOpen() && entity) {
-    lend(adapter.id_, {entity, under, owed, owed ? &adapter : nullptr});
+    lend(adapter.id_, {entity, under, flowIn, owed, owed ? &adapter : nullptr});
     toReport_.merge(asks);
     return;
   }
@@ -359,8 +382,10 @@ void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {
 bool Demuxer::checkEphemeralEntityDeletion(Entity* child, EntityId const& id, bool isMember) const {
   if (!child) return false;
   auto const adapter = child->zorNboAttrLogSa(out_);
-  bool const another = adapter && adapter->isKnownToPeer() ? adapter->entityId() != id
-                                                           : child->zorMarkedForDeletion();
+  // Another link's peer may have released its original, which says nothing of this one's.
+  bool const another = adapter && adapter->isKnownToPeer()
+                           ? adapter->entityId() != id
+                           : child->zorMarkedForDeletion() && dead_.contains(child);
   if (another && isMember) throw NameInUseException(child->fullName() + " is another entity");
   return another;
 }
@@ -425,6 +450,7 @@ void Demuxer::close() noexcept {
   releases_.clear();
   displaced_.clear();
   referrers_.clear();
+  dead_.clear();
   unfollowed_.clear();
   lent_.clear();
   lentIds_.clear();

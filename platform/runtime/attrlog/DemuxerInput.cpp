@@ -3,6 +3,7 @@
 #include "Zor/attrlog/Demuxer.h"
 #include "Zor/attrlog/DemuxerManager.h"
 #include "Zor/attrlog/EntityAdapter.h"
+#include "Zor/attrlog/NboAttrLogFlow.h"
 #include "Zor/entity/Path.h"
 #include "Zor/types/ZorType.h"
 
@@ -87,6 +88,7 @@ void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
   if (header.attrId == orphanAttrId && header.entityId == orphanEntityId)
     return guard(), receiveOrphan();
   if (header.attrId == releaseAttrId) return guard(), receiveRelease(header.entityId, adapter);
+  if (!adapter && receiveWhileLent(header.entityId, header.attrId)) return;
   if (!adapter && header.attrId == unknownReferentAttrId && lent_.contains(header.entityId))
     return guard(), rewriteWhenBack(header.entityId, in_->nextint());
   if (!adapter && isMirror_) return receiveUnfollowedChild(header.entityId, header.attrId);
@@ -160,9 +162,43 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   auto const lent = unlend(id);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
-  if (died && entity) entity->zorMarkedForDeletionIs(true);
+  if (died && entity) {
+    entity->zorMarkedForDeletionIs(true);
+    if (entity->parent()) noteDead(*entity);
+  }
   detach(*adapter);
   if (wasRoot && entity) withdrawOwnAnnouncements(*entity);
+}
+
+// Nothing is applied while the host has the adapter off, but a text that was partly here goes on
+// arriving, so that the adapter that is put back takes the rest as the rest and not as a whole
+// text. One that is through before then is dropped, as an abort marker drops it.
+bool Demuxer::receiveWhileLent(EntityId const& id, AttributeId attrId) {
+  auto const lent = lent_.find(id);
+  auto const flow = lent != lent_.end() ? lent->second.flowIn : nullptr;
+  if (!flow) return false;
+  bool ended = false;
+  if (attrId == markerAttrId) {
+    auto const of = in_->nextint();
+    auto const type = in_->nextU32();
+    ended = type == StreamAdapter::attrTransactionAbort && flow->aid() == of;
+    if (type != StreamAdapter::attrTransactionBegin && flow->transaction() == of)
+      flow->transactionIs(std::nullopt);
+  } else if (attrId == flow->aid() && attrId != 0) {
+    if (!flow->idx().has_value() || zorFlowInIdxMatches(flow, in_->nextU32())) {
+      auto& text = *zorFlowInIterator<String8::Iterator>(flow.get(), attrId, true);
+      *in_ >> text;
+      ended = text.remaining() == 0;
+    }
+  } else {
+    return false;
+  }
+  if (ended) {
+    zorFlowInIteratorDel<String8::Iterator>(flow.get(), flow->aid());
+    zorFlowInIdxDeq<unsigned int>(flow);
+  }
+  if (flow->isEmpty()) lent->second.flowIn = nullptr;
+  return true;
 }
 
 // Only a reference that this end wrote can have crossed the release or the removal of its referent,

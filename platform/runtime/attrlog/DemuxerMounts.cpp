@@ -89,8 +89,8 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
     auto const id = mounted->id;
     roots_.erase(mounted);
     // What the host took out of a tree and kept stays on the link, and goes at an unmount that
-    // finds as many such adapters as others, or none of those: that costs a walk of the link now
-    // and then, and no more than the link has grown by since the last.
+    // leaves no root or finds the link more than twice as large as the last such unmount left it:
+    // a walk of the link now and then, which costs no more than the link has grown by since.
     bool const collect = roots_.empty() || adapters_.size() > 2 * collectedAt_;
     std::vector<Ptr<Entity>> withdrawn;
     for (auto const& adapter : collect ? unreachableFromRoots() : onlyReachableFrom(*root)) {
@@ -254,6 +254,25 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   peerAnnounced(childId);
   if (type->zorHasLoggedState()) child = nullptr;
   unfollowed_.emplace(childId, Unfollowed{type, std::move(child)});
+}
+
+void Demuxer::noteDead(Entity const& copy) {
+  // A copy whose removal has arrived has left the trees, and most have died since. Now and then
+  // the notes of those go, at the cost of a walk of the trees for as many notes.
+  if (dead_.size() > 2 * adapters_.size() + 64) {
+    Entities reachable;
+    std::vector<Entity const*> order;
+    auto const reach = [&](Entity const* entity) {
+      if (entity && reachable.insert(entity).second) order.push_back(entity);
+    };
+    for (auto const& root : roots_) reach(root.entity.get());
+    for (auto const& root : receivers_) reach(root.get());
+    for (std::size_t next = 0; next < order.size(); ++next) {
+      order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) { reach(&target); });
+    }
+    std::erase_if(dead_, [&](Entity const* entity) { return !reachable.contains(entity); });
+  }
+  dead_.insert(&copy);
 }
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {

@@ -208,6 +208,10 @@ AttributeId Adapter::handleAttrFlowOut(AttributeId resumeAt) {
   // begun without room would defer its members, and its end marker would have the peer remove them.
   for (auto const& attr : zorLoggedAttrs()) {
     if (attr.id < resumeAt) continue;
+    // What the peer is in the middle of sending waits until it has arrived: sent now, this end's
+    // state from before would undo it at the peer. Once begun here, it goes on.
+    if (handlingFlowInFor(attr.id) && !(flow->hasResyncState() && flow->attrId() == attr.id))
+      continue;
     flow->attrIdIs(attr.id);
     if (!continueFlowOut() || !zorServe(attr.id) || flow->isBlocked()) return attr.id;
   }
