@@ -82,10 +82,10 @@ public:
 
   /// Leaves the streaming flag alone.
   void zor_bitSetIs(Zor_BitSet flags) override;
-  /// Switched on again where this end writes, it owes what it did not hear meanwhile.
+  /// Switched on again where this end writes, it owes what it did not hear meanwhile. Switched off
+  /// while its host has it off the link, it owes everything once it is back.
   void hasNotificationActiveIs(bool on) override;
-  /// Off its link, an adapter that is switched off or watches another notifier for a while may miss
-  /// changes, and owes everything once it is back.
+  /// Given another notifier while its host has it off the link, it owes everything once it is back.
   void notifierIs(Ptr<PtrInterface const> const& notifier) override;
 
   SyncMode syncMode() const { return syncMode_; }
