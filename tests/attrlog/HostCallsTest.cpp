@@ -389,5 +389,30 @@ TEST_F(HostCalls, AReferentThatLeftWithAMovedSlotHasOneCopyOnTheMirror) {
   EXPECT_EQ(fru(slotsCopy, 3)->deviceBase(), fru(slotsCopy, 1)->deviceBase());
 }
 
+// A slot removed and kept by the owner stays on the link, and so does its device, to which a supply
+// in the root still refers. When the mirror lets go of the root, the device stays with the slot
+// that holds it rather than leaving with the reference: the mirror still follows the slot, and
+// hears of the device again when the slot sends all that it has.
+TEST_F(HostCalls, ADeviceOfAKeptSlotStaysFollowedWhenTheMirrorLetsGoOfTheRootThatRefersToIt) {
+  Ptr<ps::Slot> const kept = slot(slots, 2);
+  fru(slots, 1)->deviceBaseIs(kept->deviceBase());
+  kept->fru()->deviceBaseIs(nullptr);
+  converge();
+  slots->powerSupplySlotDel(SlotId(2));
+  converge();
+  auto const id = Zor::EntityId::of(idOn(links->owner, kept));
+  auto const copy =
+      Zor::dynamicCast<ps::Slot>(Ptr<Zor::Entity>(links->mirror.demuxer().referent(id)));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), copy->deviceBase());
+  auto const device = Zor::EntityId::of(idOn(links->owner, kept->deviceBase()));
+  links->mirror.unmount(slotsCopy);
+  EXPECT_NE(links->mirror.demuxer().reactor(device), nullptr);
+  switchOff(links->owner, kept)->hasNotificationActiveIs(true);
+  EXPECT_NO_THROW(links->settle());
+  EXPECT_EQ(links->mirror.demuxer().audit(), "");
+  EXPECT_EQ(links->mirror.demuxer().referent(device), copy->deviceBase().get());
+}
+
 } // namespace
 } // namespace test

@@ -152,6 +152,14 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
   std::vector<Entity*> kept;
   for (auto* entity : order) {
     if (entity == &root) continue;
+    // A referent whose parent stays on the link stays with it: the peer may announce it again
+    // under that parent.
+    if (auto const* parent = entity->zorParent();
+        parent && !leaving.contains(parent) && reactorOf(*parent)) {
+      staying.insert(entity);
+      kept.push_back(entity);
+      continue;
+    }
     for (auto const& [holder, id] : referencesTo(entity)) {
       if (leaving.contains(holder->zorNotifierEntity())) continue;
       staying.insert(entity);
