@@ -414,5 +414,29 @@ TEST_F(HostCalls, ADeviceOfAKeptSlotStaysFollowedWhenTheMirrorLetsGoOfTheRootTha
   EXPECT_EQ(links->mirror.demuxer().referent(device), copy->deviceBase().get());
 }
 
+// A slot that the mirror made is on a side link while the owner unmounts its root and mounts it
+// again. The mirror lets go of what it announced in the root, that slot too, so the slot that the
+// owner's host moves back is announced anew, before or after the mirror's release arrives.
+TEST_F(HostCallsWithMirrorWrites,
+       ASlotOfTheMirrorsMovedBackAfterItsRootWasMountedAgainIsOnTheLink) {
+  slotsCopy->powerSupplySlotIs(SlotId(9));
+  converge();
+  Connection beside(true);
+  auto const moved = slot(slots, 9);
+  move(moved, links->owner, beside.owner);
+  links->owner.unmount(slots);
+  links->owner.mount(slots);
+  move(moved, beside.owner, links->owner);
+  settle({&*links, &beside});
+  converge();
+  ASSERT_NE(links->owner.demuxer().reactorOf(*moved), nullptr);
+  EXPECT_EQ(links->mirror.demuxer().referent(Zor::EntityId::of(idOn(links->owner, moved))),
+            slot(slotsCopy, 9).get());
+  EXPECT_EQ(links->owner.demuxer().reactor().size(), links->mirror.demuxer().reactor().size());
+  moved->minPowerIs(Units::Watts(450));
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 9)->minPower().value(), 450);
+}
+
 } // namespace
 } // namespace test
