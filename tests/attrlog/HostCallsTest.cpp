@@ -438,5 +438,26 @@ TEST_F(HostCallsWithMirrorWrites,
   EXPECT_EQ(slot(slotsCopy, 9)->minPower().value(), 450);
 }
 
+// The owner's host replaces a slot while the root's adapter is off, and keeps the old one, which
+// stays on the link. The root's walk, after its adapter is put back, announces the new slot where
+// the mirror awaited the old one's confirmation: the old copy, no longer a member, awaits nothing,
+// and what its adapter owes goes out.
+TEST_F(HostCallsWithMirrorWrites, ACopyReplacedInAWalkOfItsRootSendsWhatItOwes) {
+  Ptr<ps::Slot> const kept = slot(slots, 1);
+  switchOff(links->owner, slots);
+  slots->powerSupplySlotDel(SlotId(1));
+  slots->powerSupplySlotIs(SlotId(1));
+  putBack(links->owner, slots);
+  converge();
+  auto const copy = Zor::dynamicCast<ps::Slot>(Ptr<Zor::Entity>(
+      links->mirror.demuxer().referent(Zor::EntityId::of(idOn(links->owner, kept)))));
+  ASSERT_NE(copy, nullptr);
+  switchOff(links->mirror, copy)->hasNotificationActiveIs(true);
+  converge();
+  copy->minPowerIs(Units::Watts(450));
+  converge();
+  EXPECT_EQ(kept->minPower().value(), 450);
+}
+
 } // namespace
 } // namespace test
