@@ -156,6 +156,7 @@ private:
       another = true;
     }
     if (another && adapter_.isInbound()) {
+      if (held) unmark(*held);
       if constexpr (A::kind == AttrKind::collection) {
         removeMember<A>(owner_, key...);
       } else {
@@ -166,6 +167,13 @@ private:
     }
     if (adapter_.isInbound()) write<A>(adapter_, key...);
     tellMsgChannel();
+  }
+
+  /// A child that leaves awaits the peer's confirmation no longer: the sweep at the end of a walk
+  /// passes it by, and what its adapter owes would wait for good.
+  void unmark(Entity& child) const {
+    if (auto const found = child.zorNboAttrLogSa(adapter_.nboAttrLogOut()))
+      found->resyncMarkIs(false);
   }
 
   auto currentChild(auto const&... key) const {

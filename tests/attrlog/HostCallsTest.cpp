@@ -505,5 +505,75 @@ TEST_F(HostCalls, AReferentThatLeftWithAMovedSlotHasOneCopyOnTheMirror) {
   EXPECT_EQ(fru(slotsCopy, 3)->deviceBase(), fru(slotsCopy, 1)->deviceBase());
 }
 
+// A slot removed and kept by the owner stays on the link, and so does its device, to which a supply
+// in the root still refers. When the mirror lets go of the root, the device stays with the slot
+// that holds it rather than leaving with the reference: the mirror still follows the slot, and
+// hears of the device again when the slot sends all that it has.
+TEST_F(HostCalls, ADeviceOfAKeptSlotStaysFollowedWhenTheMirrorLetsGoOfTheRootThatRefersToIt) {
+  Ptr<ps::Slot> const kept = slot(slots, 2);
+  fru(slots, 1)->deviceBaseIs(kept->deviceBase());
+  kept->fru()->deviceBaseIs(nullptr);
+  converge();
+  slots->powerSupplySlotDel(SlotId(2));
+  converge();
+  auto const id = Zor::EntityId::of(idOn(links->owner, kept));
+  auto const copy =
+      Zor::dynamicCast<ps::Slot>(Ptr<Zor::Entity>(links->mirror.demuxer().referent(id)));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), copy->deviceBase());
+  auto const device = Zor::EntityId::of(idOn(links->owner, kept->deviceBase()));
+  links->mirror.unmount(slotsCopy);
+  EXPECT_NE(links->mirror.demuxer().reactor(device), nullptr);
+  switchOff(links->owner, kept)->hasNotificationActiveIs(true);
+  EXPECT_NO_THROW(links->settle());
+  EXPECT_EQ(links->mirror.demuxer().audit(), "");
+  EXPECT_EQ(links->mirror.demuxer().referent(device), copy->deviceBase().get());
+}
+
+// A slot that the mirror made is on a side link while the owner unmounts its root and mounts it
+// again. The mirror lets go of what it announced in the root, that slot too, so the slot that the
+// owner's host moves back is announced anew, before or after the mirror's release arrives.
+TEST_F(HostCallsWithMirrorWrites,
+       ASlotOfTheMirrorsMovedBackAfterItsRootWasMountedAgainIsOnTheLink) {
+  slotsCopy->powerSupplySlotIs(SlotId(9));
+  converge();
+  Connection beside(true);
+  auto const moved = slot(slots, 9);
+  move(moved, links->owner, beside.owner);
+  links->owner.unmount(slots);
+  links->owner.mount(slots);
+  move(moved, beside.owner, links->owner);
+  settle({&*links, &beside});
+  converge();
+  ASSERT_NE(links->owner.demuxer().reactorOf(*moved), nullptr);
+  EXPECT_EQ(links->mirror.demuxer().referent(Zor::EntityId::of(idOn(links->owner, moved))),
+            slot(slotsCopy, 9).get());
+  EXPECT_EQ(links->owner.demuxer().reactor().size(), links->mirror.demuxer().reactor().size());
+  moved->minPowerIs(Units::Watts(450));
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 9)->minPower().value(), 450);
+}
+
+// The owner's host replaces a slot while the root's adapter is off, and keeps the old one, which
+// stays on the link. The root's walk, after its adapter is put back, announces the new slot where
+// the mirror awaited the old one's confirmation: the old copy, no longer a member, awaits nothing,
+// and what its adapter owes goes out.
+TEST_F(HostCallsWithMirrorWrites, ACopyReplacedInAWalkOfItsRootSendsWhatItOwes) {
+  Ptr<ps::Slot> const kept = slot(slots, 1);
+  switchOff(links->owner, slots);
+  slots->powerSupplySlotDel(SlotId(1));
+  slots->powerSupplySlotIs(SlotId(1));
+  putBack(links->owner, slots);
+  converge();
+  auto const copy = Zor::dynamicCast<ps::Slot>(Ptr<Zor::Entity>(
+      links->mirror.demuxer().referent(Zor::EntityId::of(idOn(links->owner, kept)))));
+  ASSERT_NE(copy, nullptr);
+  switchOff(links->mirror, copy)->hasNotificationActiveIs(true);
+  converge();
+  copy->minPowerIs(Units::Watts(450));
+  converge();
+  EXPECT_EQ(kept->minPower().value(), 450);
+}
+
 } // namespace
 } // namespace test

@@ -98,6 +98,22 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
       detach(*adapter);
     }
     if (collect) collectedAt_ = adapters_.size();
+    // The mirror lets go of what it announced in the root, also of what the host has taken off
+    // this link meanwhile: an adapter that comes back takes a new id, not one that the mirror is
+    // releasing.
+    auto const inRootOnly = [&](Entity const& entity) {
+      for (auto const* at = entity.zorParent(); at; at = at->zorParent()) {
+        if (at == root.get()) return true;
+        if (std::ranges::count(roots_, at, [](Root const& other) { return other.entity.get(); }))
+          return false;
+      }
+      return false;
+    };
+    std::vector<EntityId> released;
+    for (auto const& [id, lent] : lent_) {
+      if (lent.entity && inRootOnly(*lent.entity)) released.push_back(id);
+    }
+    for (auto const& id : released) unlend(id);
     // It stays on the link if another root leads to it.
     if (reactor(id)) writeRecord(out_, {id, mountAttrId}, false);
   }
@@ -152,6 +168,14 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
   std::vector<Entity*> kept;
   for (auto* entity : order) {
     if (entity == &root) continue;
+    // A referent whose parent stays on the link stays with it: the peer may announce it again
+    // under that parent.
+    if (auto const* parent = entity->zorParent();
+        parent && !leaving.contains(parent) && reactorOf(*parent)) {
+      staying.insert(entity);
+      kept.push_back(entity);
+      continue;
+    }
     for (auto const& [holder, id] : referencesTo(entity)) {
       if (leaving.contains(holder->zorNotifierEntity())) continue;
       staying.insert(entity);
