@@ -114,6 +114,7 @@ public:
   void doRemountSelf(Ptr<Out> const& out) override {
     Ptr<StreamAdapter> const alive = this;
     if (auto const entity = notifier()) {
+      this->zorLendDescendants(out);
       Attrs::forEach([&]<class A>(A) {
         if (A::kind == AttrKind::child) entity->zorCountRead();
         forEachChild<A>(*entity, [&](auto const& child) {

@@ -70,6 +70,10 @@ public:
   /// Takes an adapter out at its host's request. Since the peer makes a new copy of an entity that
   /// it hears of by itself again, every reference to this one is written again too.
   void withdraw(StreamAdapter& adapter);
+  /// Before a move takes an entity's descendants off this link: keeps the id of each that the peer
+  /// announced, as `withdraw` does for the entity, since the peer still names it by that id. Its
+  /// adapter takes the id again when it comes back.
+  void lendDescendants(Entity& entity);
   /// Writes the releases that are owed, before records that announce successors of their entities.
   void sendReleases() {
     while (!releases_.empty()) sendRelease();
@@ -81,6 +85,11 @@ public:
   /// Whether a reference that this end wrote can name that id and still be unknown to the peer:
   /// the id is one that this link gave out, or one that the peer has released.
   bool peerMayNotKnow(EntityId const& id) const;
+  /// Where the peer announces a child by an id that this end gave out to another entity than
+  /// `held`, the one there: that entity has left its place while its parent was off the link, and
+  /// the peer has kept the id for its own copy of it. The id now names the child that is made
+  /// there, and the entity that had it leaves the link without a release.
+  void forgetLeft(EntityId const& id, Entity const* held);
   /// Raises AttrLogEntityException unless the peer may announce `entity`, or a new one, by that id.
   void checkAnnouncedId(EntityId const& id, Entity const* entity) const;
   /// Whether a child is another entity than the one the peer announces in its place: it is bound to

@@ -117,6 +117,9 @@ public:
                                          unsigned int number, PtrInterface* msgChannelEntry);
   /// The child's adapter, taken off the link with those of its descendants; null if it has none.
   Ptr<ZorNboAttrLogSa> zorChildAdapterDel(Entity* child);
+  /// Before a move to `out` takes the children's adapters off this link: keeps the peer's ids of
+  /// what the peer announced below the entity, which the adapters take again when they come back.
+  void zorLendDescendants(Ptr<NboAttrLog::Out> const& out);
   /// What a writer does with a child that is there. False if it is blocked.
   bool zorAnnounceChild(AttributeId id, Entity& child);
   /// Binds a child, if there is one, to the id that is next in the peer's record.

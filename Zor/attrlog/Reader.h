@@ -135,6 +135,9 @@ private:
     if (!demuxer) return;
     // An id that is in use can only be that of a child which stays.
     bool const repeated = held && demuxer->reactor(id) && fits(*held, args);
+    // The peer names a child of this end's that has left this place while the parent was off the
+    // link: the peer's copy of it is what the id names now.
+    if (!repeated) demuxer->forgetLeft(id, held.get());
     demuxer->checkAnnouncedId(id, repeated ? held.get() : nullptr);
 
     auto const create = [&] {

@@ -423,22 +423,51 @@ TEST_F(HostCalls, ASupplyPutBackUnderASlotThatIsAnnouncedByItselfBringsItsSensor
 
 // A child that the mirror made in a slot leaves the link with the slot when the owner's host moves
 // the slot to a side link and back. The owner still knows it by the mirror's id, so the mirror
-// keeps its entity, and a reference to it from the owner's supply still leads there. Disabled while
-// the link does not do this yet; it fails without a mend.
+// keeps its entity, and a reference to it from the owner's supply still leads there.
 TEST_F(HostCallsWithMirrorWrites,
-       DISABLED_WhatTheMirrorMadeInASlotMovedAwayAndBackKeepsItsIdentityAndItsReferrers) {
+       WhatTheMirrorMadeInASlotMovedAwayAndBackKeepsItsIdentityAndItsReferrers) {
   Connection beside(true);
   auto const made =
       slot(slotsCopy, 2)->alternateDeviceBaseIs("made", Hardware::SmbusDeviceId(0x21));
   converge();
   fru(slots, 1)->deviceBaseIs(slot(slots, 2)->alternateDeviceBase());
   converge();
+  auto const id = idOn(links->mirror, made);
   move(slot(slots, 2), links->owner, beside.owner);
   move(slot(slots, 2), beside.owner, links->owner);
   settle({&*links, &beside});
   converge();
   EXPECT_EQ(slot(slotsCopy, 2)->alternateDeviceBase(), made);
   EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), made);
+  EXPECT_EQ(idOn(links->owner, slot(slots, 2)->alternateDeviceBase()), id);
+  for (auto* link : {&links->owner, &links->mirror, &beside.owner, &beside.mirror})
+    EXPECT_EQ(link->demuxer().audit(), "");
+}
+
+// The same child, taken from the copy by the mirror's host while the owner's slot is on the side
+// link, and still held there. That removal never reaches the owner, which names the child by the
+// mirror's id when the slot is back: the mirror makes a copy of it there under that id, and the
+// entity that it took away leaves the link.
+TEST_F(HostCallsWithMirrorWrites, WhatTheMirrorTookFromASlotThatWasAwayIsMadeAgainUnderItsId) {
+  Connection beside(true);
+  auto const made =
+      slot(slotsCopy, 2)->alternateDeviceBaseIs("made", Hardware::SmbusDeviceId(0x21));
+  converge();
+  auto const id = idOn(links->mirror, made);
+  move(slot(slots, 2), links->owner, beside.owner);
+  settle({&*links, &beside});
+  slot(slotsCopy, 2)->alternateDeviceBaseDel();
+  move(slot(slots, 2), beside.owner, links->owner);
+  settle({&*links, &beside});
+  converge();
+  auto const copy = slot(slotsCopy, 2)->alternateDeviceBase();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, made);
+  EXPECT_EQ(idOn(links->mirror, copy), id);
+  EXPECT_EQ(idOn(links->owner, slot(slots, 2)->alternateDeviceBase()), id);
+  EXPECT_EQ(links->mirror.demuxer().reactorOf(*made), nullptr);
+  for (auto* link : {&links->owner, &links->mirror, &beside.owner, &beside.mirror})
+    EXPECT_EQ(link->demuxer().audit(), "");
 }
 
 // A mirror that feeds a mirror of its own hears that the second one's slot has died, and its link

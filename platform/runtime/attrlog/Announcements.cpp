@@ -231,6 +231,11 @@ Ptr<Adapter> Adapter::zorChildAdapterDel(Entity* child) {
   return adapter;
 }
 
+void Adapter::zorLendDescendants(Ptr<Out> const& out) {
+  auto* const entity = zorNotifierEntity();
+  if (out && out != out_ && demuxer_ && entity) demuxer_->lendDescendants(*entity);
+}
+
 bool Adapter::zorAnnounceChild(AttributeId id, Entity& child) {
   Ptr<Adapter> adapter;
   auto const announce = [&] {

@@ -315,12 +315,13 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   }
   auto const flowIn = adapter.flowIn_;
   reactorDel(adapter.id_);
-  // A move takes the descendants off this link too, and their ids with them. What refers to them
-  // here is written again, which announces them anew: the peer's copy may have left the link, or be
-  // made anew where the peer announced it. A descendant that is still here keeps its own.
+  // A move takes the descendants off this link too, and the ids that this end gave them with them.
+  // What refers to those here is written again, which announces them anew: the peer's copy may
+  // have left the link. A descendant that is still here keeps its own id, and one that the peer
+  // announced is lent: the peer still has it by its id.
   Entity::TargetVisitor const note = [&](AttributeId, Entity& target, bool owned) {
     if (!owned || reactorOf(target)) return;
-    displaced_.insert(&target);
+    if (!lentIds_.contains(&target)) displaced_.insert(&target);
     target.zorForEachTarget(note);
   };
   bool const writes = !isMirror_ || bothEndsWrite_;
@@ -346,6 +347,19 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   displaced_.insert(entity.get());
 }
 
+void Demuxer::lendDescendants(Entity& entity) {
+  if (!isOpen()) return;
+  Entity::TargetVisitor const note = [&](AttributeId, Entity& target, bool owned) {
+    if (!owned) return;
+    auto* const adapter = reactorOf(target);
+    if (!adapter) return;
+    if (adapter->announcer_ == Announcer::peer)
+      lend(adapter->id_, {&target, adapter->announcedUnder_, adapter->flowIn_});
+    target.zorForEachTarget(note);
+  };
+  entity.zorForEachTarget(note);
+}
+
 void Demuxer::lend(EntityId const& id, Lent lent) {
   unlend(id);
   lentIds_[lent.entity.get()] = id;
@@ -369,6 +383,22 @@ void Demuxer::displace(StreamAdapter& adapter) {
   };
   note(0, *adapter.zorNotifierEntity(), true);
   adapter.doRemountSelf(nullptr);
+}
+
+void Demuxer::forgetLeft(EntityId const& id, Entity const* held) {
+  auto* const known = reactor(id);
+  if (!known || known->announcer_ != Announcer::thisEnd) return;
+  auto const* entity = known->zorNotifierEntity();
+  // One whose parent is on the link is where the peer will hear of it.
+  if (!entity || entity == held) return;
+  if (auto const parent = entity->parent(); parent && reactorOf(*parent)) return;
+  if (std::ranges::count(roots_, entity, [](Root const& root) { return root.entity.get(); }) > 0 ||
+      std::ranges::count(receivers_, entity, &Ptr<Entity>::get) > 0)
+    return;
+  // The peer keeps the id, for the child that it has there, so it is not released.
+  Ptr<StreamAdapter> const alive = known;
+  known->announcer_ = Announcer::nobody;
+  detach(*known);
 }
 
 void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {
