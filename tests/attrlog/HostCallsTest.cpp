@@ -189,6 +189,31 @@ TEST_F(HostCallsWithMirrorWrites, APutBackHolderRefersToItsReferentsNewCopy) {
   EXPECT_EQ(slot(slots, 1)->powerOk().get(), links->owner.demuxer().referent(id));
 }
 
+// The mirror's host puts a copy back while a child of it has no id on the link, since the owner's
+// host has taken the child's adapter off. The copy keeps its id, and the child its place: the
+// mirror writes nothing for them, not even the reference that leads to the child, whose value is
+// the owner's to send. The owner announces the child again once its adapter is back.
+TEST_F(HostCallsWithMirrorWrites, APutBackCopyWritesNoReferenceToAChildThatTheOwnerTookOff) {
+  auto const device = slot(slots, 1)->deviceBase();
+  fru(slots, 1)->deviceBaseIs(device);
+  converge();
+  takeOff(links->owner, device);
+  // The release arrives, and the child's announcement under its new id is still on its way.
+  auto const down = drain(links->owner);
+  auto const copy = slot(slotsCopy, 1)->deviceBase();
+  std::size_t at = 0;
+  while (at < down.size() && copy->zorNboAttrLogSa(links->mirror.demuxer().out()))
+    links->mirror.receive(std::span(down).subspan(at++, 1));
+  ASSERT_LT(at, down.size());
+  putBack(links->mirror, slot(slotsCopy, 1));
+  for (auto const& record : decode(drain(links->mirror))) {
+    EXPECT_EQ(record.attr, Zor::NboAttrLog::releaseAttrId) << testing::PrintToString(record);
+  }
+  links->mirror.receive(std::span(down).subspan(at));
+  converge();
+  EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), slot(slotsCopy, 1)->deviceBase());
+}
+
 // A copy's adapter that its host takes off while a long element of the copy is partly written, and
 // puts back switched off, is replaced: the owner drops the part before the element comes again.
 TEST_F(HostCallsWithMirrorWrites, AReplacedAdapterEndsTheTextThatTheOneBeforeItBegan) {

@@ -324,8 +324,11 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
     if (!lentIds_.contains(&target)) displaced_.insert(&target);
     target.zorForEachTarget(note);
   };
+  // An entity that the peer announced keeps its id, and the peer its copy and what that holds: a
+  // descendant without an adapter here is one that the peer has yet to announce, or one that this
+  // end made, which the entity owes.
   bool const writes = !isMirror_ || bothEndsWrite_;
-  if (isOpen() && entity && writes) entity->zorForEachTarget(note);
+  if (isOpen() && entity && writes && !announcedByPeer) entity->zorForEachTarget(note);
   // The peer still names the entity by its id, and its adapter takes that id again, and with it
   // the text that is partly here: the rest of it would pass for a whole one.
   if (announcedByPeer && isOpen() && entity) {
