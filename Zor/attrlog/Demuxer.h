@@ -92,6 +92,14 @@ public:
   void forgetLeft(EntityId const& id, Entity const* held);
   /// Raises AttrLogEntityException unless the peer may announce `entity`, or a new one, by that id.
   void checkAnnouncedId(EntityId const& id, Entity const* entity) const;
+  /// Before the peer's child announcement is applied: raises NameInUseException if it shows a
+  /// second owner under a parent that another open mirror link has by the same odd id. `held` is
+  /// the child in that place that would take the id, or null.
+  void checkOneOwnerUnder(StreamAdapter const& parent, EntityId const& id,
+                          Entity const* held) const;
+  /// Whether another mirror link is applying a record for the adapter's entity, which it has under
+  /// the same odd id as this link: what changes is that owner's, and this link's peer's too.
+  bool isTwinsRecord(StreamAdapter const& adapter) const;
   /// Whether a child is another entity than the one the peer announces in its place: it is bound to
   /// another id, or its original has died. For a member that raises NameInUseException.
   bool checkEphemeralEntityDeletion(Entity* child, EntityId const& id, bool isMember) const;
@@ -188,9 +196,9 @@ private:
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);
   Ptr<Entity> mountedRootLike(Entity const& announced) const;
-  /// Raises NameInUseException if another open mirror link has received a root into this entity
+  /// Raises NameInUseException if another open mirror link mirrors this entity from its owner
   /// under another id.
-  void checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const;
+  void checkMirrorsNoOtherLink(Entity const& entity, EntityId const& id) const;
 
   std::span<std::byte const> output();
   bool owesOutput() const;

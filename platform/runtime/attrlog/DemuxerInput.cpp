@@ -69,12 +69,18 @@ bool Demuxer::receiveRecord() {
   in_->nextBytes(headerSize);
   ConnectionInSizeAnchor payload(*in_, payloadSize);
   Ptr<StreamAdapter> const adapter = reactor(header.entityId);
+  auto& manager = globalNboAttrLogDemuxerManager();
+  auto const outer = std::pair(manager.applying_, manager.applyingTo_);
+  manager.applying_ = this;
+  manager.applyingTo_ = header.entityId;
   try {
     dispatch(header, adapter && adapter->isKnownToPeer() ? adapter.get() : nullptr);
   } catch (...) {
+    std::tie(manager.applying_, manager.applyingTo_) = outer;
     auto const attrId = std::max<std::int64_t>(header.attrId, -std::int64_t{header.attrId});
     fail(adapter ? adapter->zorNotifierEntity() : nullptr, static_cast<AttributeId>(attrId));
   }
+  std::tie(manager.applying_, manager.applyingTo_) = outer;
   payload.skipTheRest();
   return true;
 }

@@ -49,8 +49,9 @@ void Demuxer::mount(Ptr<Entity> const& root) {
 // An entity mirrors one owner at a time. An odd id is unique in the process that gives it out, so
 // the same odd id on another link is the same owner's entity, which a second link of its may carry
 // too. Any other id of another open mirror link, even or odd, may be a second owner's, which would
-// write into the one copy and take the first one's changes for its host's: such a root closes this
-// link on arrival. Two owner processes that give the root the same odd id cannot be told apart.
+// write into the one copy and take the first one's changes for its host's: such a root, or any
+// other entity that the peer names so, closes this link on arrival. Two owner processes that give
+// an entity the same odd id cannot be told apart.
 void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const {
   auto const sameOwner = [&](EntityId const& other) { return id.isOdd() && other == id; };
   for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
@@ -65,6 +66,37 @@ void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) co
     if (mirrors)
       throw NameInUseException(root.fullName() + " mirrors another link's owner already");
   }
+}
+
+// Under a parent that another mirror link has by the same odd id, this link's peer claims to be
+// that link's owner, whose odd id names one entity: an id that names another one there is a second
+// owner's, which would make or replace a child in the copy.
+void Demuxer::checkOneOwnerUnder(StreamAdapter const& parent, EntityId const& id,
+                                 Entity const* held) const {
+  auto const* entity = parent.zorNotifierEntity();
+  if (!isMirror_ || !entity || !parent.id_.isOdd() || !id.isOdd()) return;
+  if (held) checkMirrorsNoOtherLink(*held, id);
+  for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
+    if (other == this || !other->isMirror_) continue;
+    auto const* twin = other->reactorOf(*entity);
+    if (!twin || twin->id_ != parent.id_ || twin->announcer_ != StreamAdapter::Announcer::peer)
+      continue;
+    auto const* known = other->reactor(id);
+    if (auto const* named = known ? known->zorNotifierEntity() : nullptr; named && named != held) {
+      throw NameInUseException(entity->fullName() +
+                               format(": entity id %llu names ", 0ull + id.value()) +
+                               named->fullName() + " on another link of its owner");
+    }
+  }
+}
+
+bool Demuxer::isTwinsRecord(StreamAdapter const& adapter) const {
+  auto const& manager = globalNboAttrLogDemuxerManager();
+  auto const* other = manager.applying_;
+  if (!other || other == this || !other->isMirror_ || !isMirror_) return false;
+  if (manager.applyingTo_ != adapter.id_ || !adapter.id_.isOdd()) return false;
+  auto const* twin = other->reactor(adapter.id_);
+  return twin && twin->zorNotifierEntity() == adapter.zorNotifierEntity();
 }
 
 void Demuxer::publish(Root& root) {

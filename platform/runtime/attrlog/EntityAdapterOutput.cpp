@@ -46,6 +46,9 @@ auto Adapter::zorAdmit(AttributeId id) -> Admission {
     flags_.flagIs(inbound, false);
     return demuxer_ && zorEntity() ? Admission::fromPeer : Admission::silent;
   }
+  // What another mirror link applies to the entity under this link's odd id comes from this link's
+  // owner too: no change of the host's, and nothing that the owner is owed.
+  if (demuxer_ && demuxer_->isTwinsRecord(*this)) return Admission::silent;
   if (!demuxer_ || !zorEntity() || flags_.has(writeHold) || !flags_.has(writeEnable)) {
     // Off its link, the adapter notes what the peer is owed once it is back.
     if (auto* const link = offLink()) link->changedWhileOff(*this, id);
