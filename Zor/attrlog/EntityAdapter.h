@@ -86,11 +86,14 @@ public:
         mute | inbound | resyncMark | writeHold | readOnlyProxy | alwaysDefer;
     constexpr auto needed = writeEnable | streaming;
     if ((flags_.value() & (obstacles | needed)) == needed && !flowIn_ && zorEntity() &&
-        out_->hasSufficientBuffer()) {
+        out_->hasSufficientBuffer() && !zorIsTwinsRecord()) {
       return true;
     }
     return zorAdmit(id) == Admission::local && zorWriteOrDefer(id);
   }
+  /// Whether another mirror link is applying a record for the entity, which it has under this
+  /// link's odd id: what changes comes from this link's owner too, and is owed to nobody.
+  bool zorIsTwinsRecord() const;
   /// Runs a write that names other entities. False if one of them cannot be named yet: the flow-out
   /// is then blocked, and the caller marks what is owed.
   bool zorTryToWrite(std::function<void()> const& write);

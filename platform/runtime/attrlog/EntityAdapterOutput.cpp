@@ -40,15 +40,16 @@ bool Adapter::convertedToWritable(bool) {
   return true;
 }
 
+bool Adapter::zorIsTwinsRecord() const { return demuxer_ && demuxer_->isTwinsRecord(*this); }
+
 auto Adapter::zorAdmit(AttributeId id) -> Admission {
   if (flags_.has(mute)) return Admission::suppressed;
   if (isInboundFor(id)) {
     flags_.flagIs(inbound, false);
     return demuxer_ && zorEntity() ? Admission::fromPeer : Admission::silent;
   }
-  // What another mirror link applies to the entity under this link's odd id comes from this link's
-  // owner too: no change of the host's, and nothing that the owner is owed.
-  if (demuxer_ && demuxer_->isTwinsRecord(*this)) return Admission::silent;
+  // No change of the host's, and nothing that the owner is owed.
+  if (zorIsTwinsRecord()) return Admission::silent;
   if (!demuxer_ || !zorEntity() || flags_.has(writeHold) || !flags_.has(writeEnable)) {
     // Off its link, the adapter notes what the peer is owed once it is back.
     if (auto* const link = offLink()) link->changedWhileOff(*this, id);

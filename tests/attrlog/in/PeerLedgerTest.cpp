@@ -92,7 +92,7 @@ TEST(PeerLedger, ASecondOwnersRootClosesItsLinkWhereverTheIdsTellItApart) {
 // owner, under whose ids an odd id names one entity. A child that the first link has under another
 // id, or an id that names another entity there, shows a second owner: that link closes before
 // anything of it is applied, and the first goes on. What nothing shows is taken for that owner's,
-// on the other link as well, and blames no host.
+// on the other link as well: it blames no host, and neither link writes it to its owner.
 TEST(PeerLedger, ALinkThatSharesTheRootsOddIdIsHeldToThatOwnersIds) {
   Id const root = 5, firstSlot = root + 16;
   struct Case {
@@ -101,34 +101,43 @@ TEST(PeerLedger, ALinkThatSharesTheRootsOddIdIsHeldToThatOwnersIds) {
     Id id;
     bool shows;
   };
-  for (auto const& [name, slot, id, shows] : {Case{"slot 1 under another id", 1, root + 64, true},
-                                              Case{"slot 7 under slot 1's id", 7, firstSlot, true},
-                                              Case{"slot 1 under its id", 1, firstSlot, false},
-                                              Case{"a new slot 7", 7, root + 64, false}}) {
-    SCOPED_TRACE(name);
-    auto const copy = ps::slotDirFactory("psu");
-    Link one(options(Link::Role::mirror)), two(options(Link::Role::mirror));
-    one.mount(copy);
-    two.mount(copy);
-    feed(one, {orphan(slotDirType, str("psu"), root),
-               mountRecord(root),
-               child(root, 0x102, u32(1), firstSlot),
-               {firstSlot, 0x108, f64(100)}});
-    auto const before = dump(copy);
-    Records const second{orphan(slotDirType, str("psu"), root),
-                         mountRecord(root),
-                         child(root, 0x102, u32(slot), id),
-                         {id, 0x108, f64(667)}};
-    if (shows) {
-      EXPECT_TRUE(raises<Zor::NameInUseException>([&] { feed(two, second); }, "psu"));
-      EXPECT_EQ(difference(before, dump(copy)), "");
-    } else {
-      EXPECT_NO_THROW(feed(two, second));
-      EXPECT_EQ(copy->powerSupplySlot(SlotId(slot))->minPower().value(), 667);
+  for (bool const mirrorWrites : {false, true}) {
+    for (auto const& [name, slot, id, shows] :
+         {Case{"slot 1 under another id", 1, root + 64, true},
+          Case{"slot 7 under slot 1's id", 7, firstSlot, true},
+          Case{"slot 1 under its id", 1, firstSlot, false},
+          Case{"a new slot 7", 7, root + 64, false}}) {
+      SCOPED_TRACE(testing::Message() << name << (mirrorWrites ? ", both ends write" : ""));
+      auto const copy = ps::slotDirFactory("psu");
+      Link one(options(Link::Role::mirror, mirrorWrites));
+      Link two(options(Link::Role::mirror, mirrorWrites));
+      one.mount(copy);
+      two.mount(copy);
+      feed(one, {orphan(slotDirType, str("psu"), root),
+                 mountRecord(root),
+                 child(root, 0x102, u32(1), firstSlot),
+                 {firstSlot, 0x108, f64(100)}});
+      auto const before = dump(copy);
+      Records const second{orphan(slotDirType, str("psu"), root),
+                           mountRecord(root),
+                           child(root, 0x102, u32(slot), id),
+                           {id, 0x108, f64(667)}};
+      if (shows) {
+        EXPECT_TRUE(raises<Zor::NameInUseException>([&] { feed(two, second); }, "psu"));
+        EXPECT_EQ(difference(before, dump(copy)), "");
+      } else {
+        EXPECT_NO_THROW(feed(two, second));
+        EXPECT_EQ(copy->powerSupplySlot(SlotId(slot))->minPower().value(), 667);
+      }
+      EXPECT_NO_THROW(feed(one, {{firstSlot, 0x108, f64(150)}}));
+      Bytes written;
+      EXPECT_NO_THROW(written = drain(one));
+      EXPECT_THAT(decode(written), IsEmpty());
+      EXPECT_EQ(copy->powerSupplySlot(SlotId(1))->minPower().value(), 150);
+      if (!shows) {
+        EXPECT_THAT(decode(drain(two)), IsEmpty());
+      }
     }
-    EXPECT_NO_THROW(feed(one, {{firstSlot, 0x108, f64(150)}}));
-    EXPECT_NO_THROW(one.output());
-    EXPECT_EQ(copy->powerSupplySlot(SlotId(1))->minPower().value(), 150);
   }
 }
 
