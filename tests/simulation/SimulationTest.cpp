@@ -1,6 +1,7 @@
 // Four processes in one thread: an owner, two mirrors, and a third mirror that the first one feeds.
 // One of them at a time makes random changes, while their links stall, split and break, and its
-// reactors at times let go of the entity that is changing.
+// reactors at times let go of the entity that is changing. At times a fifth, a second owner whose
+// ids collide with the first one's on the wire, reaches the second mirror's copy too.
 //
 // WATTBAY_SEEDS=17 replays one seed, and WATTBAY_SEEDS=1-10000 runs a range.
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <typeinfo>
 
@@ -27,12 +29,22 @@ public:
   /// Changes do not travel this way, so an attribute record in it is an echo.
   bool upstream = false;
 
+  /// If set, what the entity ids in the records become on their way.
+  std::function<std::uint64_t(std::uint64_t)> rename = nullptr;
+
   explicit Stream(bool congested = false) : congested_(congested) {}
 
   std::size_t send(Link& from, std::size_t most) {
     auto bytes = from.output();
     bytes = bytes.first(std::min(most, bytes.size()));
-    onTheWay_.insert(onTheWay_.end(), bytes.begin(), bytes.end());
+    if (rename) {
+      unrenamed_.insert(unrenamed_.end(), bytes.begin(), bytes.end());
+      auto const whole = static_cast<std::ptrdiff_t>(renameIds(unrenamed_));
+      onTheWay_.insert(onTheWay_.end(), unrenamed_.begin(), unrenamed_.begin() + whole);
+      unrenamed_.erase(unrenamed_.begin(), unrenamed_.begin() + whole);
+    } else {
+      onTheWay_.insert(onTheWay_.end(), bytes.begin(), bytes.end());
+    }
     if (upstream) checkForEcho(bytes);
     from.outputSent(bytes.size());
     return bytes.size();
@@ -67,6 +79,37 @@ private:
     send(from, buffered - std::min(buffered, threshold));
   }
 
+  /// Renames the ids of the complete records that the bytes begin with, in place, and returns
+  /// their length: the id in each header, and the one that a child's or an orphan's announcement
+  /// ends with. The renamed entities are never referents, so no reference names them.
+  std::size_t renameIds(Bytes& bytes) const {
+    auto const number = [&](std::size_t at, std::size_t size) {
+      std::uint32_t value = 0;
+      for (std::size_t end = at + size; at < end; ++at)
+        value = value << 8 | std::to_integer<unsigned>(bytes[at]);
+      return value;
+    };
+    auto const renameAt = [&](std::size_t at) {
+      auto const id = rename(number(at, 4) | std::uint64_t{number(at + 4, 4)} << 32);
+      auto const renamed = eid(id);
+      std::ranges::copy(renamed, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    std::size_t at = 0;
+    while (bytes.size() - at >= 22) {
+      bool const variable = number(at + 12, 1) != 0;
+      std::size_t const start = variable ? 26 : 22;
+      if (bytes.size() - at < start) break;
+      std::size_t const size = variable ? number(at + 22, 4) : number(at + 13, 4);
+      if (bytes.size() - at - start < size) break;
+      bool const orphan = number(at, 4) == 1 && number(at + 4, 4) == 0 && number(at + 8, 4) == 0x88;
+      bool const child = number(at + 17, 4) == 0x97;
+      if (!orphan) renameAt(at);
+      if ((orphan || child) && size >= 8) renameAt(at + start + size - 8);
+      at += start + size;
+    }
+    return at;
+  }
+
   void checkForEcho(std::span<std::byte const> bytes) {
     undecoded_.insert(undecoded_.end(), bytes.begin(), bytes.end());
     for (auto const& record : decode(undecoded_, &undecoded_)) {
@@ -76,6 +119,7 @@ private:
     }
   }
 
+  Bytes unrenamed_;
   Bytes onTheWay_;
   std::size_t delivered_ = 0;
   Bytes undecoded_;
@@ -193,6 +237,31 @@ struct Edge {
   /// The mirror has let go of its copy of the owner's slots, which the owner goes on changing and
   /// referring to. Only a new connection brings that copy up to date again.
   bool mirrorLeftSlots = false;
+  /// The mirror's copy has mirrored a second owner's root too, under the same odd id as this one's:
+  /// where nothing on the wire tells the two owners apart, their trees merge in the copy, as the
+  /// README says. Only a new connection brings it back to this owner's tree alone.
+  bool merged = false;
+};
+
+/// A second owner process, with a tree of its own under the same names, and a link to a mirror of
+/// the first owner. On the way down its ids become ones that the first owner's link to that mirror
+/// gave out, and on the way up they become its own again.
+struct SecondOwner {
+  SecondOwner(bool apart, bool mirrorWrites) : apart(apart), links(mirrorWrites) {}
+
+  /// The ids on the wire tell the two owners apart: its roots come under other ids than the first
+  /// owner's. Otherwise they come under the same odd ids, as from a second link of that owner, and
+  /// some of the children under ids that the first owner gave its own.
+  bool apart;
+  Chassis chassis;
+  Connection links;
+  Stream down = Stream();
+  Stream up = Stream();
+  /// Its id of each entity that the rewriter has seen, and what that id is on the wire.
+  std::map<std::uint64_t, std::uint64_t> wire = {};
+  std::map<std::uint64_t, std::uint64_t> own = {};
+  /// The mirror's roots that are mounted on its link.
+  std::vector<Ptr<Zor::Entity>> mounted = {};
 };
 
 /// Whether the entity has a place in the owner's tree by which a mirror finds it again: it is a
@@ -247,7 +316,8 @@ private:
         nodes_[writer].changeAtRandom(random_);
       }
       if (random_.oneIn(25)) dropDuringAChange(nodes_[writer]);
-      for (auto& edge : edges_) step(edge, writer);
+      for (auto& edge : edges_) stepGuarded(edge, writer);
+      stepTheSecondOwner(writer);
       if (side_) side_->settle();
       if (writer == 0 && random_.oneIn(150)) moveToTheSideLink();
       if (writer == 0 && !moved_.empty() && random_.oneIn(150)) bringBackAtRandom();
@@ -257,13 +327,14 @@ private:
     handlers_.clear();
     switchAllOn();
     moveAllBack();
+    if (second_) settleTheSecondOwner();
 
     // A new connection makes the owner write, which it must not while a mirror's changes travel.
     if (writer != 0) settle();
     for (auto& edge : edges_) {
       edge.down.upstream = false;
       edge.up.upstream = true;
-      if (edge.mirrorLeftSlots) edge.links.reset();
+      if (edge.mirrorLeftSlots || edge.merged) edge.links.reset();
       if (!edge.links) connect(edge);
     }
     settle();
@@ -315,11 +386,26 @@ private:
     }
   }
 
+  /// A copy that has merged a second owner's tree may show it when the first owner's entity
+  /// arrives: an entity that the second owner's link has bound first, under its own id, closes the
+  /// first owner's link. That link is made again.
+  void stepGuarded(Edge& edge, std::size_t writer) {
+    try {
+      step(edge, writer);
+    } catch (Zor::NameInUseException const&) {
+      if (&edge != &edges_[1] || !edge.merged) throw;
+      edge.links->owner.output(); // raises if the owner's end has closed
+      leave(edge);
+      edge.links.reset();
+    }
+  }
+
   void step(Edge& edge, std::size_t writer) {
     bool const ownerWrites = writer == 0;
     if (!edge.links) {
       if (ownerWrites && random_.oneIn(8)) connect(edge);
     } else if (random_.oneIn(150)) {
+      leave(edge);
       edge.links.reset();
     } else if (ownerWrites && random_.oneIn(300)) {
       putBack(edge.links->owner);
@@ -336,12 +422,14 @@ private:
       switchAtRandom(edge.down.upstream ? edge.links->mirror : edge.links->owner);
     } else if (ownerWrites && random_.oneIn(200)) {
       // A mirror that has let go of its slots keeps no copies that a remount could replace.
-      if (edge.copies.empty() && !edge.mirrorLeftSlots) {
+      if (edge.copies.empty() && !edge.mirrorLeftSlots && !edge.merged) {
         edge.copies = copiesOf(nodes_[edge.owner], *edge.links);
       }
+      leave(edge);
       edge.links->owner.unmount(nodes_[edge.owner].slots);
       edge.links->owner.mount(nodes_[edge.owner].slots);
     } else if (ownerWrites && !edge.mirrorLeftSlots && random_.oneIn(300)) {
+      leave(edge);
       edge.links->mirror.unmount(nodes_[edge.mirror].slots);
       edge.mirrorLeftSlots = true;
       edge.copies.clear();
@@ -531,6 +619,144 @@ private:
     });
   }
 
+  /// While node 0 writes, node 2 mounts its copy of psu, of fixed or of both on a link to a second
+  /// owner too, at times, and the bytes of that link move at random like the others.
+  void stepTheSecondOwner(std::size_t writer) {
+    if (!second_) {
+      if (writer == 0 && random_.oneIn(100)) meetASecondOwner();
+      return;
+    }
+    if (random_.oneIn(200)) return second_.reset();
+    if (random_.oneIn(4)) second_->chassis.changeAtRandom(random_);
+    moveTheSecondOwnersBytes(
+        [&](Stream& stream, Link& from, Link& to) { stream.moveAtRandom(from, to, random_); });
+  }
+
+  /// Only once the copy mirrors the first owner's roots: the second owner's come second.
+  void meetASecondOwner() {
+    auto& edge = edges_[1];
+    auto& copy = nodes_[edge.mirror];
+    if (!edge.links || edge.mirrorLeftSlots) return;
+    for (auto const& root : {Ptr<Zor::Entity>(copy.slots), Ptr<Zor::Entity>(copy.fixed)}) {
+      auto const* adapter = edge.links->mirror.demuxer().reactorOf(*root);
+      if (!adapter || adapter->announcer() != Zor::StreamAdapter::Announcer::peer) return;
+    }
+    auto& second = second_.emplace(random_.oneIn(2), mirrorWrites_);
+    if (random_.oneIn(2)) {
+      second.chassis = {populatedSlotDir(1 + random_.below(3)),
+                        populatedFixedDir(1 + random_.below(2))};
+    }
+    for (auto count = random_.below(20); count > 0; --count) second.chassis.changeAtRandom(random_);
+    std::pair<Ptr<Zor::Entity>, Ptr<Zor::Entity>> const roots[] = {
+        {second.chassis.slots, copy.slots}, {second.chassis.fixed, copy.fixed}};
+    auto const which = random_.below(3);
+    for (std::size_t at = 0; at < 2; ++at) {
+      if (which != 2 && which != at) continue;
+      second.links.mount(roots[at].first, roots[at].second);
+      second.mounted.push_back(roots[at].second);
+    }
+    second.down.rename = [this](std::uint64_t id) { return onTheWire(id); };
+    second.up.rename = [this](std::uint64_t id) {
+      auto const found = second_->own.find(id);
+      return found == second_->own.end() ? id : found->second;
+    };
+    second.up.upstream = true;
+    if (!second.apart) {
+      edge.merged = true;
+      edge.copies.clear();
+    }
+  }
+
+  std::uint64_t onTheWire(std::uint64_t id) {
+    auto& second = *second_;
+    if (auto const found = second.wire.find(id); found != second.wire.end()) return found->second;
+    auto const renamed = wireIdOf(id);
+    second.wire.emplace(id, renamed);
+    second.own.emplace(renamed, id);
+    return renamed;
+  }
+
+  /// Where the wire tells the owners apart, a root of the second owner's comes under the id that
+  /// the first owner's link gave its other root, or under an even one. Otherwise it comes under
+  /// the id of the same root, and a slot or a fixed supply at times under the id of the first
+  /// owner's entity with the same key, or of another one, which the mirror knows by it.
+  std::uint64_t wireIdOf(std::uint64_t id) {
+    auto& second = *second_;
+    auto& first = nodes_[0];
+    auto const& firstLink = edges_[1].links->owner;
+    auto const& mirror = edges_[1].links->mirror.demuxer();
+    auto* const entity = second.links.owner.demuxer().referent(Zor::EntityId::of(id));
+    auto const free = [&](std::uint64_t wire) { return wire > 1 && !second.own.contains(wire); };
+    if (!entity) return id;
+    for (auto const slots : {true, false}) {
+      Ptr<Zor::Entity> const root =
+          slots ? Ptr<Zor::Entity>(second.chassis.slots) : Ptr<Zor::Entity>(second.chassis.fixed);
+      if (entity != root.get()) continue;
+      auto const same = idOn(firstLink, slots ? Ptr<Zor::Entity>(first.slots) : first.fixed);
+      auto const other = idOn(firstLink, slots ? Ptr<Zor::Entity>(first.fixed) : first.slots);
+      auto const wire = !second.apart ? same : random_.oneIn(2) ? other : id - 1;
+      require(free(wire) || second.apart, "the first owner's root has no id of its own");
+      return free(wire) ? wire : id;
+    }
+    auto const parent = entity->parent();
+    if (!parent || (parent != second.chassis.slots && parent != second.chassis.fixed) ||
+        random_.oneIn(2))
+      return id;
+    Ptr<Zor::Entity> const firstRoot = parent == second.chassis.slots
+                                           ? Ptr<Zor::Entity>(first.slots)
+                                           : Ptr<Zor::Entity>(first.fixed);
+    std::vector<std::uint64_t> known;
+    std::uint64_t sameKey = 0;
+    firstRoot->zorForEachTarget([&](Zor::AttributeId, Zor::Entity& child, bool owned) {
+      auto const wire = owned ? idOn(firstLink, Ptr<Zor::Entity>(&child)) : 0;
+      if (!wire || !mirror.reactor(Zor::EntityId::of(wire)) || !free(wire)) return;
+      known.push_back(wire);
+      if (child.fullName() == entity->fullName()) sameKey = wire;
+    });
+    if (sameKey && !random_.oneIn(3)) return sameKey;
+    return known.empty() ? id : random_.among(known);
+  }
+
+  /// The mirror's link to the second owner closes with NameInUseException: where the wire tells
+  /// the owners apart, when that owner's root arrives; where it does not, when an entity arrives
+  /// whose ids show that owner. The second owner's own end goes on.
+  void moveTheSecondOwnersBytes(auto const& move) {
+    auto& second = *second_;
+    try {
+      move(second.down, second.links.owner, second.links.mirror);
+      move(second.up, second.links.mirror, second.links.owner);
+    } catch (Zor::NameInUseException const& error) {
+      second.links.owner.output(); // raises if the owner's end has closed
+      std::string const what = error.what();
+      bool const atARoot = std::ranges::any_of(second.mounted, [&](auto const& root) {
+        auto const expected = std::string(root->fullName().view()) + " mirrors another link's";
+        return what.find(": " + expected) != std::string::npos;
+      });
+      require(atARoot || !second.apart, "a second owner's link closed elsewhere: " + what);
+      second_.reset();
+    }
+  }
+
+  /// At the end of a phase the link to the second owner falls silent. Where the wire tells the
+  /// owners apart, the mirror's end has closed by then.
+  void settleTheSecondOwner() {
+    for (std::size_t moved = 1, round = 0; second_ && std::exchange(moved, 0) > 0; ++round) {
+      require(round < 10'000, "the second owner's link never falls silent");
+      moveTheSecondOwnersBytes([&](Stream& stream, Link& from, Link& to) {
+        moved += stream.send(from, SIZE_MAX);
+        moved += stream.deliver(to, SIZE_MAX);
+      });
+    }
+    require(!second_ || !second_->apart, "a second owner's root was taken in");
+    second_.reset();
+  }
+
+  /// The link to the second owner lives as long as the first owner's link to the same mirror goes
+  /// on as it was, with its roots mounted on both ends.
+  void leave(Edge const& edge) {
+    if (&edge == &edges_[1]) second_.reset();
+  }
+
   /// What each link knows of its ids holds together after every step.
   void checkLedgers() const {
     std::vector<Connection const*> connections;
@@ -547,7 +773,9 @@ private:
   }
 
   void connect(Edge& edge) {
+    leave(edge);
     edge.mirrorLeftSlots = false;
+    edge.merged = false;
     edge.down = edge.up = Stream(random_.oneIn(2));
     edge.up.upstream = true;
     edge.links.emplace(mirrorWrites_);
@@ -620,6 +848,7 @@ private:
   std::optional<Connection> side_;
   std::array<Chassis, 4> nodes_;
   std::array<Edge, 3> edges_{Edge{0, 1}, Edge{0, 2}, Edge{1, 3}};
+  std::optional<SecondOwner> second_; // whose link reaches node 2
 };
 
 TEST(Simulation, EveryTreeEqualsTheOwnersWheneverTheLinksAreIdle) {
