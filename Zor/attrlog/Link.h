@@ -74,7 +74,11 @@ public:
   /// receive() raises NameInUseException `link to "owner": psu mirrors another link's owner
   /// already` if another open mirror link has received its owner's root into this entity, or
   /// `link to "owner", <fullName>: <fullName> had arrived on this link before it was mounted` if
-  /// the owner's root had come as a referent, into an entity of its own, before its mount.
+  /// the owner's root had come as a referent, into an entity of its own, before its mount. A root
+  /// under the other link's odd id is taken for that owner's. Below it, an entity that the other
+  /// link has under another id, or a child under an odd id that names another entity there, closes
+  /// the link so as well: `link to "owner", psu, powerSupplySlot: psu/powerSupplySlot/1 mirrors
+  /// another link's owner already`.
   void mount(Ptr<Entity> const& root);
   /// Stops replicating a root. Both ends keep their entities as they are. A mirror's copy of the
   /// root then stays as it is, but what is in it, and what the owner adds to it later, can still be

@@ -138,8 +138,8 @@ private:
     // The peer names a child of this end's that has left this place while the parent was off the
     // link: the peer's copy of it is what the id names now.
     if (!repeated) demuxer->forgetLeft(id, held.get());
-    demuxer->checkAnnouncedId(id, repeated ? held.get() : nullptr);
     demuxer->checkOneOwnerUnder(adapter_, id, held && fits(*held, args) ? held.get() : nullptr);
+    demuxer->checkAnnouncedId(id, repeated ? held.get() : nullptr);
 
     auto const create = [&] {
       std::apply([&](auto const&... arg) { A::is(owner_, arg...); }, args);

@@ -426,10 +426,12 @@ private:
         edge.copies = copiesOf(nodes_[edge.owner], *edge.links);
       }
       leave(edge);
+      if (!edge.links) return;
       edge.links->owner.unmount(nodes_[edge.owner].slots);
       edge.links->owner.mount(nodes_[edge.owner].slots);
     } else if (ownerWrites && !edge.mirrorLeftSlots && random_.oneIn(300)) {
       leave(edge);
+      if (!edge.links) return;
       edge.links->mirror.unmount(nodes_[edge.mirror].slots);
       edge.mirrorLeftSlots = true;
       edge.copies.clear();
@@ -626,7 +628,7 @@ private:
       if (writer == 0 && random_.oneIn(100)) meetASecondOwner();
       return;
     }
-    if (random_.oneIn(200)) return second_.reset();
+    if (random_.oneIn(200)) return leaveTheSecondOwner();
     if (random_.oneIn(4)) second_->chassis.changeAtRandom(random_);
     moveTheSecondOwnersBytes(
         [&](Stream& stream, Link& from, Link& to) { stream.moveAtRandom(from, to, random_); });
@@ -695,8 +697,11 @@ private:
       auto const same = idOn(firstLink, slots ? Ptr<Zor::Entity>(first.slots) : first.fixed);
       auto const other = idOn(firstLink, slots ? Ptr<Zor::Entity>(first.fixed) : first.slots);
       auto const wire = !second.apart ? same : random_.oneIn(2) ? other : id - 1;
-      require(free(wire) || second.apart, "the first owner's root has no id of its own");
-      return free(wire) ? wire : id;
+      if (free(wire)) return wire;
+      // The first owner's root is on its way to the mirror under a new id: the second one's own
+      // tells them apart.
+      second.apart = true;
+      return id;
     }
     auto const parent = entity->parent();
     if (!parent || (parent != second.chassis.slots && parent != second.chassis.fixed) ||
@@ -733,7 +738,7 @@ private:
         return what.find(": " + expected) != std::string::npos;
       });
       require(atARoot || !second.apart, "a second owner's link closed elsewhere: " + what);
-      second_.reset();
+      leaveTheSecondOwner();
     }
   }
 
@@ -748,13 +753,21 @@ private:
       });
     }
     require(!second_ || !second_->apart, "a second owner's root was taken in");
-    second_.reset();
+    leaveTheSecondOwner();
   }
 
   /// The link to the second owner lives as long as the first owner's link to the same mirror goes
   /// on as it was, with its roots mounted on both ends.
   void leave(Edge const& edge) {
-    if (&edge == &edges_[1]) second_.reset();
+    if (&edge == &edges_[1]) leaveTheSecondOwner();
+  }
+
+  /// The link to the second owner ends. A copy that has merged its tree comes back to the first
+  /// owner's alone only on a new connection, which comes at once: the first link would meet the
+  /// merge's traces in what its owner sends.
+  void leaveTheSecondOwner() {
+    second_.reset();
+    if (auto& edge = edges_[1]; edge.merged && edge.links) edge.links.reset();
   }
 
   /// What each link knows of its ids holds together after every step.

@@ -81,6 +81,14 @@ void Demuxer::checkOneOwnerUnder(StreamAdapter const& parent, EntityId const& id
     auto const* twin = other->reactorOf(*entity);
     if (!twin || twin->id_ != parent.id_ || twin->announcer_ != StreamAdapter::Announcer::peer)
       continue;
+    // What the id names here has left its place: the other link has applied what this peer did
+    // not send, so one of the two is a second owner.
+    if (auto const* here = reactor(id); here && here->zorNotifierEntity() != held) {
+      throw NameInUseException(entity->fullName() +
+                               format(": entity id %llu names what another link of its owner has "
+                                      "taken out of its place",
+                                      0ull + id.value()));
+    }
     auto const* known = other->reactor(id);
     if (auto const* named = known ? known->zorNotifierEntity() : nullptr; named && named != held) {
       throw NameInUseException(entity->fullName() +
@@ -90,13 +98,17 @@ void Demuxer::checkOneOwnerUnder(StreamAdapter const& parent, EntityId const& id
   }
 }
 
+// The record is for the entity or for its parent, which makes, refreshes and removes children.
 bool Demuxer::isTwinsRecord(StreamAdapter const& adapter) const {
   auto const& manager = globalNboAttrLogDemuxerManager();
   auto const* other = manager.applying_;
-  if (!other || other == this || !other->isMirror_ || !isMirror_) return false;
-  if (manager.applyingTo_ != adapter.id_ || !adapter.id_.isOdd()) return false;
-  auto const* twin = other->reactor(adapter.id_);
-  return twin && twin->zorNotifierEntity() == adapter.zorNotifierEntity();
+  auto const id = manager.applyingTo_;
+  if (!other || other == this || !other->isMirror_ || !isMirror_ || !id.isOdd()) return false;
+  auto const* twin = other->reactor(id);
+  auto const* applied = twin ? twin->zorNotifierEntity() : nullptr;
+  auto const* entity = adapter.zorNotifierEntity();
+  if (!applied || !entity || referent(id) != applied) return false;
+  return entity == applied || entity->zorParent() == applied;
 }
 
 void Demuxer::publish(Root& root) {

@@ -40,7 +40,10 @@ bool Adapter::convertedToWritable(bool) {
   return true;
 }
 
-bool Adapter::zorIsTwinsRecord() const { return demuxer_ && demuxer_->isTwinsRecord(*this); }
+bool Adapter::zorIsTwinsRecord() const {
+  auto const* link = demuxer_ ? demuxer_ : offLink();
+  return link && link->isTwinsRecord(*this);
+}
 
 auto Adapter::zorAdmit(AttributeId id) -> Admission {
   if (flags_.has(mute)) return Admission::suppressed;
