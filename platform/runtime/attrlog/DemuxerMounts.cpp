@@ -57,10 +57,10 @@ void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) co
   for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
     if (other == this || !other->isMirror_) continue;
     // While its host has taken the adapter off, the entity is still the other owner's: it takes
-    // that owner's id back when the adapter returns.
+    // that owner's id back when the adapter returns. One that this end has announced there is in
+    // that owner's tree as well, under an id that no owner gives out.
     auto const* adapter = other->reactorOf(root);
-    bool const mirrors = adapter ? adapter->announcer() == StreamAdapter::Announcer::peer &&
-                                       !sameOwner(adapter->entityId())
+    bool const mirrors = adapter ? adapter->isKnownToPeer() && !sameOwner(adapter->entityId())
                                  : other->lentIds_.contains(&root) &&
                                        !sameOwner(other->lentIds_.find(&root)->second);
     if (mirrors)

@@ -141,6 +141,31 @@ TEST(PeerLedger, ALinkThatSharesTheRootsOddIdIsHeldToThatOwnersIds) {
   }
 }
 
+// A child that the mirror made and announced on one link is in that owner's tree: under the same
+// odd root id, a second link that names it by another id closes before anything of it is applied,
+// and the first link writes nothing of it to its owner.
+TEST(PeerLedger, AChildThatTheMirrorAnnouncedOnOneLinkIsThatOwnersToo) {
+  auto const copy = ps::slotDirFactory("psu");
+  Link one(options(Link::Role::mirror, true)), two(options(Link::Role::mirror, true));
+  one.mount(copy);
+  two.mount(copy);
+  feed(one, {orphan(slotDirType, str("psu"), 5), mountRecord(5)});
+  copy->powerSupplySlotIs(SlotId(2));
+  ASSERT_THAT(decode(drain(one)), testing::Not(IsEmpty()));
+  auto const before = dump(copy);
+
+  EXPECT_TRUE(raises<Zor::NameInUseException>(
+      [&] {
+        feed(two, {orphan(slotDirType, str("psu"), 5),
+                   mountRecord(5),
+                   child(5, 0x102, u32(2), 69),
+                   {69, 0x108, f64(667)}});
+      },
+      "psu/powerSupplySlot/2 mirrors another link's owner"));
+  EXPECT_EQ(difference(before, dump(copy)), "");
+  EXPECT_THAT(decode(drain(one)), IsEmpty());
+}
+
 // The same root announced again under another id and mounted closes the link: no second root.
 TEST(PeerLedger, ARootAnnouncedAgainUnderAnotherIdClosesTheLink) {
   Mirror mirror(false);
