@@ -196,8 +196,9 @@ private:
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);
   Ptr<Entity> mountedRootLike(Entity const& announced) const;
-  /// Raises NameInUseException if another open mirror link mirrors this entity from its owner
-  /// under another id.
+  /// Whether another open mirror link mirrors this entity from its owner under another id.
+  bool mirrorsAnotherLinksOwner(Entity const& entity, EntityId const& id) const;
+  /// Raises NameInUseException if so.
   void checkMirrorsNoOtherLink(Entity const& entity, EntityId const& id) const;
 
   std::span<std::byte const> output();

@@ -244,6 +244,7 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   if (adapter.isKnownToPeer() && adapter.id_ == id) return;
   Ptr<StreamAdapter> const alive = &adapter;
   Ptr<Entity> entity = adapter.zorNotifierEntity();
+  // An entity mirrors one owner at a time.
   if (isMirror_ && entity && !gaveOut(id)) checkMirrorsNoOtherLink(*entity, id);
   if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
   checkAnnouncedId(id, nullptr);

@@ -141,6 +141,8 @@ bool Demuxer::standIn(Entity& held, Entity& announced) {
   }
 
   auto const id = adapter->entityId();
+  // One that another link mirrors from its owner stays that owner's.
+  if (mirrorsAnotherLinksOwner(held, id)) return false;
   detach(*adapter);
   held.zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
   return true;

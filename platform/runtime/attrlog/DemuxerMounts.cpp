@@ -52,7 +52,7 @@ void Demuxer::mount(Ptr<Entity> const& root) {
 // write into the one copy and take the first one's changes for its host's: such a root, or any
 // other entity that the peer names so, closes this link on arrival. Two owner processes that give
 // an entity the same odd id cannot be told apart.
-void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const {
+bool Demuxer::mirrorsAnotherLinksOwner(Entity const& root, EntityId const& id) const {
   auto const sameOwner = [&](EntityId const& other) { return id.isOdd() && other == id; };
   for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
     if (other == this || !other->isMirror_) continue;
@@ -63,9 +63,14 @@ void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) co
     bool const mirrors = adapter ? adapter->isKnownToPeer() && !sameOwner(adapter->entityId())
                                  : other->lentIds_.contains(&root) &&
                                        !sameOwner(other->lentIds_.find(&root)->second);
-    if (mirrors)
-      throw NameInUseException(root.fullName() + " mirrors another link's owner already");
+    if (mirrors) return true;
   }
+  return false;
+}
+
+void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const {
+  if (mirrorsAnotherLinksOwner(root, id))
+    throw NameInUseException(root.fullName() + " mirrors another link's owner already");
 }
 
 // Under a parent that another mirror link has by the same odd id, this link's peer claims to be
