@@ -58,10 +58,10 @@ void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) co
     // While its host has taken the adapter off, the entity is still the other owner's: it takes
     // that owner's id back when the adapter returns.
     auto const* adapter = other->reactorOf(root);
+    auto const* lent = adapter ? nullptr : other->ledger_.lentIdOf(&root);
     bool const mirrors = adapter ? adapter->announcer() == StreamAdapter::Announcer::peer &&
                                        !sameOwner(adapter->entityId())
-                                 : other->lentIds_.contains(&root) &&
-                                       !sameOwner(other->lentIds_.find(&root)->second);
+                                 : lent && !sameOwner(*lent);
     if (mirrors)
       throw NameInUseException(root.fullName() + " mirrors another link's owner already");
   }
@@ -69,7 +69,7 @@ void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) co
 
 void Demuxer::publish(Root& root) {
   // The mirror can receive into its root only once it has let go of an earlier mount of it.
-  while (!releases_.empty()) sendRelease();
+  sendReleases();
   root.id = root.entity->entityId(out_, false, true, true);
   writeRecord(out_, {root.id, mountAttrId}, true);
 }
@@ -91,13 +91,13 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
     // What the host took out of a tree and kept stays on the link, and goes at an unmount that
     // leaves no root or finds the link more than twice as large as the last such unmount left it:
     // a walk of the link now and then, which costs no more than the link has grown by since.
-    bool const collect = roots_.empty() || adapters_.size() > 2 * collectedAt_;
+    bool const collect = roots_.empty() || ledger_.size() > 2 * collectedAt_;
     std::vector<Ptr<Entity>> withdrawn;
     for (auto const& adapter : collect ? unreachableFromRoots() : onlyReachableFrom(*root)) {
       withdrawn.emplace_back(adapter->zorNotifierEntity());
       detach(*adapter);
     }
-    if (collect) collectedAt_ = adapters_.size();
+    if (collect) collectedAt_ = ledger_.size();
     // The mirror lets go of what it announced in the root, also of what the host has taken off
     // this link meanwhile: an adapter that comes back takes a new id, not one that the mirror is
     // releasing.
@@ -110,10 +110,10 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
       return false;
     };
     std::vector<EntityId> released;
-    for (auto const& [id, lent] : lent_) {
-      if (lent.entity && inRootOnly(*lent.entity)) released.push_back(id);
-    }
-    for (auto const& id : released) unlend(id);
+    ledger_.forEachLent([&](EntityId const& id, Ledger::Kept const& lent) {
+      if (inRootOnly(*lent.entity)) released.push_back(id);
+    });
+    for (auto const& id : released) ledger_.unlend(id);
     // It stays on the link if another root leads to it.
     if (reactor(id)) writeRecord(out_, {id, mountAttrId}, false);
   }
@@ -176,7 +176,7 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
       kept.push_back(entity);
       continue;
     }
-    for (auto const& [holder, id] : referencesTo(entity)) {
+    for (auto const& [holder, id] : ledger_.referencesTo(entity)) {
       if (leaving.contains(holder->zorNotifierEntity())) continue;
       staying.insert(entity);
       kept.push_back(entity);
@@ -208,8 +208,8 @@ void Demuxer::stopFollowing(Entity& root) {
     // The owner does not know of this, and may yet refer to the entity, or to a child that it adds
     // to it, from another root.
     if (adapter->announcer_ == StreamAdapter::Announcer::peer) {
-      unfollowed_[adapter->id_] = {entity->fwkType(),
-                                   adapter->zorLoggedAttrs().empty() ? entity : nullptr};
+      ledger_.unfollow(adapter->id_, entity->fwkType(),
+                       adapter->zorLoggedAttrs().empty() ? entity : nullptr);
     }
     detach(*adapter);
   }
@@ -229,19 +229,14 @@ void Demuxer::withdrawOwnAnnouncements(Entity& root) {
   }
 }
 
-Entity* Demuxer::referent(EntityId const& id) const {
-  if (auto const* adapter = reactor(id)) return adapter->zorNotifierEntity();
-  if (auto const lent = lent_.find(id); lent != lent_.end()) return lent->second.entity.get();
-  auto const found = unfollowed_.find(id);
-  return found == unfollowed_.end() ? nullptr : found->second.referent.get();
-}
+Entity* Demuxer::referent(EntityId const& id) const { return ledger_.entry(id).entity; }
 
 // The mirror follows none of these children, and makes only those that can be referents, by
 // themselves. The rest it knows by id, for the children that they get in turn.
 void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
-  auto const found = unfollowed_.find(parent);
-  if (found == unfollowed_.end() || id <= 0) return;
-  auto const* parentType = found->second.type;
+  auto const* found = ledger_.unfollowed(parent);
+  if (!found || id <= 0) return;
+  auto const* parentType = found->type;
   // A wrapper names the child's attribute among candidates, as it does for an adapter.
   auto const start = in_->position();
   std::size_t ctorArgsLength = 0;
@@ -265,38 +260,19 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   // it; its parent may have another id by now. An entity of another type or key has the id.
   auto const* known = reactor(childId);
   auto const* entity = known ? known->zorNotifierEntity() : nullptr;
-  auto const unfollowed = unfollowed_.find(childId);
+  auto const* unfollowed = ledger_.unfollowed(childId);
   if (known ? !entity || (entity->fwkType() == type && type->zorSameKey(*entity, *child))
-            : unfollowed != unfollowed_.end() && unfollowed->second.type == type) {
+            : unfollowed && unfollowed->type == type) {
     return;
   }
-  if (unfollowed != unfollowed_.end()) {
+  if (unfollowed || ledger_.lent(childId)) {
     throw AttrLogEntityException(
         format("entity id %llu is not free to be announced", 0ull + childId.value()));
   }
   checkAnnouncedId(childId, nullptr);
-  peerAnnounced(childId);
+  ledger_.peerAnnounced(childId);
   if (type->zorHasLoggedState()) child = nullptr;
-  unfollowed_.emplace(childId, Unfollowed{type, std::move(child)});
-}
-
-void Demuxer::noteDead(Entity const& copy) {
-  // A copy whose removal has arrived has left the trees, and most have died since. Now and then
-  // the notes of those go, at the cost of a walk of the trees for as many notes.
-  if (dead_.size() > 2 * adapters_.size() + 64) {
-    Entities reachable;
-    std::vector<Entity const*> order;
-    auto const reach = [&](Entity const* entity) {
-      if (entity && reachable.insert(entity).second) order.push_back(entity);
-    };
-    for (auto const& root : roots_) reach(root.entity.get());
-    for (auto const& root : receivers_) reach(root.get());
-    for (std::size_t next = 0; next < order.size(); ++next) {
-      order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) { reach(&target); });
-    }
-    std::erase_if(dead_, [&](Entity const* entity) { return !reachable.contains(entity); });
-  }
-  dead_.insert(&copy);
+  ledger_.unfollow(childId, type, std::move(child));
 }
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
