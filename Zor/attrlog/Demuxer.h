@@ -141,14 +141,7 @@ public:
 private:
   friend class Link;
 
-  /// A root of the owner's. The mirror keeps the id of one that it has unmounted, without the
-  /// entity.
-  struct Root {
-    EntityId id;
-    ZorType* type;
-    Name name;
-    Ptr<Entity> entity;
-  };
+  using Root = Ledger::Root;
 
   /// Refuses a closed link and a second entry while it lives, and holds the demultiplexer.
   class Activity {
@@ -174,7 +167,8 @@ private:
 
   void mount(Ptr<Entity> const& root);
   void unmount(Ptr<Entity> const& root);
-  void publish(Root& root);
+  /// Writes the owner's mount record for a root, and returns its id.
+  EntityId publish(Entity& root);
   /// The adapters of what no root leads to, in the order of their ids.
   std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
   /// The adapters of what the root leads to and no other root does, in the order of their ids.
@@ -219,8 +213,6 @@ private:
   Ptr<In> const in_;
   Ptr<Out> const out_;
   Ledger ledger_;
-  std::vector<Root> roots_;
-  std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
   std::size_t collectedAt_ = 0; // the adapters that the last unmount which walked the link left
   std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
 };

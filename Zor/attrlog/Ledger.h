@@ -79,6 +79,15 @@ public:
   /// For the reference in an attribute of an entity, a referent that one end does not know.
   using UnknownReferents = std::map<std::pair<EntityId, AttributeId>, EntityId>;
 
+  /// A root of the owner's on this link. The mirror keeps the id of one that it has unmounted,
+  /// without the entity.
+  struct Root {
+    EntityId id;
+    ZorType* type;
+    Name name;
+    Ptr<Entity> entity;
+  };
+
   explicit Ledger(Demuxer& link);
 
   Entry entry(EntityId const& id) const;
@@ -139,6 +148,27 @@ public:
   /// The peer has released the id: whatever is kept for it goes.
   void forget(EntityId const& id);
 
+  // Roots
+
+  std::vector<Root> const& roots() const { return roots_; }
+  /// The root with that entity, or null.
+  Root const* rootOf(Entity const* entity) const;
+  /// The owner has published a root, or has published it again under another id; or the mirror
+  /// has heard of a root's mount.
+  void rootIs(Root root);
+  /// The root under that id is no longer mounted. Whether it was.
+  bool rootDel(EntityId const& id);
+  /// The mirror's host has unmounted the root: its id stays, without the entity.
+  void rootLeft(Entity const& entity);
+  /// The roots that the mirror's host has mounted to receive the owner's into.
+  std::vector<Ptr<Entity>> const& receivers() const { return receivers_; }
+  bool receives(Entity const* entity) const;
+  void receiverIs(Ptr<Entity> root) { receivers_.push_back(std::move(root)); }
+  /// Whether it was one.
+  bool receiverDel(Entity const& root) { return std::erase(receivers_, &root) > 0; }
+  /// The entities of the roots and the receivers.
+  std::vector<Entity const*> trees() const;
+
   // Releases
 
   bool owesRelease() const { return !releases_.empty(); }
@@ -182,8 +212,8 @@ public:
   bool anyDisplaced() const { return !displaced_.empty(); }
   std::unordered_set<Entity const*> takeDisplaced() { return std::exchange(displaced_, {}); }
   /// The peer released the original of a copy in a tree as dead. Notes of copies that have left
-  /// the trees since go now and then, at the cost of a walk of the trees from `roots`.
-  void died(Entity const& copy, std::vector<Entity const*> const& roots);
+  /// the trees since go now and then, at the cost of a walk of the trees.
+  void died(Entity const& copy);
   bool hasDied(Entity const& copy) const { return dead_.contains(&copy); }
 
   /// The link has closed: nothing is held, and nothing is owed.
@@ -199,6 +229,8 @@ private:
   Demuxer& link_;
   AdapterTable adapters_;
   std::map<EntityId, Kept> kept_;
+  std::vector<Root> roots_;
+  std::vector<Ptr<Entity>> receivers_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
   std::vector<std::pair<EntityId, Release>> releases_;
   UnknownReferents toReport_;

@@ -57,8 +57,10 @@ void announceThroughParent(Entity& entity, Ptr<Out> const& out) {
 void NboAttrLog::Demuxer::announce(StreamAdapter& adapter) {
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
   if (!entity || adapter.isKnownToPeer()) return;
-  for (auto& root : roots_) {
-    if (!isMirror_ && root.entity == entity) return publish(root);
+  if (auto const* root = isMirror_ ? nullptr : ledger_.rootOf(entity.get())) {
+    auto mounted = *root;
+    mounted.id = publish(*entity);
+    return ledger_.rootIs(std::move(mounted));
   }
   entity->entityId(out_, false, true, true);
 }

@@ -195,7 +195,7 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
     }
   }
   // A root is found again by its mount, and has no references.
-  if (!isOpen() || !entity || std::ranges::count(roots_, entity, &Root::entity) > 0) return;
+  if (!isOpen() || !entity || ledger_.rootOf(entity.get())) return;
   ledger_.displaced(*entity);
 }
 
@@ -232,9 +232,7 @@ void Demuxer::forgetLeft(EntityId const& id, Entity const* held) {
   // One whose parent is on the link is where the peer will hear of it.
   if (!entity || entity == held) return;
   if (auto const parent = entity->parent(); parent && reactorOf(*parent)) return;
-  if (std::ranges::count(roots_, entity, [](Root const& root) { return root.entity.get(); }) > 0 ||
-      std::ranges::count(receivers_, entity, &Ptr<Entity>::get) > 0)
-    return;
+  if (ledger_.rootOf(entity) || ledger_.receives(entity)) return;
   // The peer keeps the id, for the child that it has there, so it is not released.
   Ptr<StreamAdapter> const alive = known;
   ledger_.disown(*known);

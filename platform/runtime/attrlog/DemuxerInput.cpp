@@ -156,19 +156,13 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
     throw AttrLogEntityException("the peer released an entity that it did not announce");
   }
   Ptr<Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
-  bool const wasRoot =
-      isMirror_ && std::erase_if(roots_, [&](Root const& root) { return root.id == id; }) > 0;
+  bool const wasRoot = isMirror_ && ledger_.rootDel(id);
   ledger_.forget(id);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
   if (died && entity) {
     entity->zorMarkedForDeletionIs(true);
-    if (entity->parent()) {
-      std::vector<Entity const*> trees;
-      for (auto const& root : roots_) trees.push_back(root.entity.get());
-      for (auto const& root : receivers_) trees.push_back(root.get());
-      ledger_.died(*entity, trees);
-    }
+    if (entity->parent()) ledger_.died(*entity);
   }
   detach(*adapter);
   if (wasRoot && entity) withdrawOwnAnnouncements(*entity);

@@ -17,13 +17,12 @@ void Demuxer::mount(Ptr<Entity> const& root) {
   raiseError();
   auto* const type = ValidPtr(root)->fwkType();
   if (!root->zorHasAttrLogInterface()) throw RangeException(root->fullName() + " cannot be logged");
-  auto const isRoot = [&](Root const& known) { return known.entity == root; };
-  bool const known = std::ranges::any_of(roots_, isRoot);
+  bool const known = ledger_.rootOf(root.get());
 
   if (isMirror_) {
-    if (std::ranges::count(receivers_, root) > 0) return;
-    bool const tooLate = !known && std::ranges::any_of(roots_, [&](Root const& other) {
-      if (other.type != type || std::ranges::count(receivers_, other.entity) > 0) return false;
+    if (ledger_.receives(root.get())) return;
+    bool const tooLate = !known && std::ranges::any_of(ledger_.roots(), [&](Root const& other) {
+      if (other.type != type || ledger_.receives(other.entity.get())) return false;
       return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
     });
     // The owner does not send again what it has sent, and this end cannot ask it to.
@@ -32,13 +31,12 @@ void Demuxer::mount(Ptr<Entity> const& root) {
                                " has arrived on this link already: only a new pair of links can "
                                "bring it into this entity");
     }
-    receivers_.push_back(root);
+    ledger_.receiverIs(root);
   } else if (!known) {
     Ptr<Demuxer> const alive = this;
     try {
-      Root mounted{{}, type, root->name(), root};
-      publish(mounted);
-      roots_.push_back(std::move(mounted));
+      auto const id = publish(*root);
+      ledger_.rootIs({id, type, root->name(), root});
     } catch (...) {
       fail(root.get(), 0);
       raiseError();
@@ -67,31 +65,31 @@ void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) co
   }
 }
 
-void Demuxer::publish(Root& root) {
+EntityId Demuxer::publish(Entity& root) {
   // The mirror can receive into its root only once it has let go of an earlier mount of it.
   sendReleases();
-  root.id = root.entity->entityId(out_, false, true, true);
-  writeRecord(out_, {root.id, mountAttrId}, true);
+  auto const id = root.entityId(out_, false, true, true);
+  writeRecord(out_, {id, mountAttrId}, true);
+  return id;
 }
 
 void Demuxer::unmount(Ptr<Entity> const& given) {
   Ptr<Demuxer> const alive = this;
   Ptr<Entity> const root = given;
   if (!root) return;
-  auto const mounted = std::ranges::find(roots_, root, &Root::entity);
-  bool const wasMounted = mounted != roots_.end();
+  auto const* const mounted = ledger_.rootOf(root.get());
 
   if (isMirror_) {
-    if (wasMounted) mounted->entity = nullptr;
-    if (std::erase(receivers_, root) == 0 && !wasMounted) return;
+    if (mounted) ledger_.rootLeft(*root);
+    if (!ledger_.receiverDel(*root) && !mounted) return;
     stopFollowing(*root);
-  } else if (wasMounted) {
+  } else if (mounted) {
     auto const id = mounted->id;
-    roots_.erase(mounted);
+    ledger_.rootDel(id);
     // What the host took out of a tree and kept stays on the link, and goes at an unmount that
     // leaves no root or finds the link more than twice as large as the last such unmount left it:
     // a walk of the link now and then, which costs no more than the link has grown by since.
-    bool const collect = roots_.empty() || ledger_.size() > 2 * collectedAt_;
+    bool const collect = ledger_.roots().empty() || ledger_.size() > 2 * collectedAt_;
     std::vector<Ptr<Entity>> withdrawn;
     for (auto const& adapter : collect ? unreachableFromRoots() : onlyReachableFrom(*root)) {
       withdrawn.emplace_back(adapter->zorNotifierEntity());
@@ -104,8 +102,7 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
     auto const inRootOnly = [&](Entity const& entity) {
       for (auto const* at = entity.zorParent(); at; at = at->zorParent()) {
         if (at == root.get()) return true;
-        if (std::ranges::count(roots_, at, [](Root const& other) { return other.entity.get(); }))
-          return false;
+        if (ledger_.rootOf(at)) return false;
       }
       return false;
     };
@@ -122,7 +119,7 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
 std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
   Entities reachable;
   std::vector<Entity const*> order;
-  for (auto const& root : roots_) {
+  for (auto const& root : ledger_.roots()) {
     if (root.entity && reachable.insert(root.entity.get()).second)
       order.push_back(root.entity.get());
   }
@@ -143,7 +140,7 @@ std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
 // root's own entities and the references to them, not the link.
 std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
   Entities others;
-  for (auto const& known : roots_) {
+  for (auto const& known : ledger_.roots()) {
     if (known.entity && known.entity != &root) others.insert(known.entity.get());
   }
   auto const inAnotherRoot = [&](Entity const& entity) {
@@ -277,7 +274,7 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
   auto const* type = announced.fwkType();
-  for (auto const& root : receivers_) {
+  for (auto const& root : ledger_.receivers()) {
     if (root->fwkType() == type && type->zorSameKey(*root, announced) &&
         !root->zorNboAttrLogSa(out_))
       return root;
@@ -288,14 +285,14 @@ Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
 void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (!isMirror_) throw AttrLogRecordException("only the owner mounts roots");
   bool const mounted = in_->nextbool();
-  std::erase_if(roots_, [&](Root const& root) { return root.id == adapter.id_; });
+  ledger_.rootDel(adapter.id_);
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
   if (!mounted) return withdrawOwnAnnouncements(*entity);
   // A child has its place under its parent; a root that is here already would be mirrored twice.
   if (auto const parent = entity->parent(); parent && !parent->zorPathTo(*entity).empty()) {
     throw AttrLogEntityException(entity->fullName() + " is a child, and cannot be mounted");
   }
-  for (auto const& root : roots_) {
+  for (auto const& root : ledger_.roots()) {
     if (root.type == entity->fwkType() && root.name == entity->name()) {
       throw NameInUseException(entity->fullName() +
                                " has been mounted on this link already under another id");
@@ -305,7 +302,7 @@ void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (auto const root = mountedRootLike(*entity)) {
     throw NameInUseException(root->fullName() + " had arrived on this link before it was mounted");
   }
-  roots_.push_back({adapter.id_, entity->fwkType(), entity->name(), entity});
+  ledger_.rootIs({adapter.id_, entity->fwkType(), entity->name(), entity});
 }
 
 } // namespace Zor::NboAttrLog

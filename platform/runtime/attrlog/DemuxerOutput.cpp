@@ -138,8 +138,10 @@ void Demuxer::rewriteUnknownReferent() {
 
 void Demuxer::rewriteDisplaced() {
   auto const displaced = ledger_.takeDisplaced();
-  for (auto& root : roots_) {
-    if (!isMirror_ && displaced.contains(root.entity.get())) publish(root);
+  for (auto root : isMirror_ ? std::vector<Root>() : ledger_.roots()) {
+    if (!displaced.contains(root.entity.get())) continue;
+    root.id = publish(*root.entity);
+    ledger_.rootIs(std::move(root));
   }
 
   std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> references;

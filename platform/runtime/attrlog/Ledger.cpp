@@ -182,6 +182,46 @@ void Ledger::forget(EntityId const& id) {
   if (!unlend(id)) kept_.erase(id);
 }
 
+auto Ledger::rootOf(Entity const* entity) const -> Root const* {
+  if (!entity) return nullptr;
+  auto const found = std::ranges::find(roots_, entity, [](Root const& root) {
+    return static_cast<Entity const*>(root.entity.get());
+  });
+  return found == roots_.end() ? nullptr : &*found;
+}
+
+void Ledger::rootIs(Root root) {
+  auto const same = std::ranges::find(roots_, root.entity, &Root::entity);
+  if (root.entity && same != roots_.end()) {
+    *same = std::move(root);
+  } else {
+    roots_.push_back(std::move(root));
+  }
+}
+
+bool Ledger::rootDel(EntityId const& id) {
+  return std::erase_if(roots_, [&](Root const& root) { return root.id == id; }) > 0;
+}
+
+void Ledger::rootLeft(Entity const& entity) {
+  for (auto& root : roots_) {
+    if (root.entity == &entity) root.entity = nullptr;
+  }
+}
+
+bool Ledger::receives(Entity const* entity) const {
+  return std::ranges::count(receivers_, entity, &Ptr<Entity>::get) > 0;
+}
+
+std::vector<Entity const*> Ledger::trees() const {
+  std::vector<Entity const*> trees;
+  for (auto const& root : roots_) {
+    if (root.entity) trees.push_back(root.entity.get());
+  }
+  for (auto const& root : receivers_) trees.push_back(root.get());
+  return trees;
+}
+
 std::pair<EntityId, Ledger::Release> Ledger::nextRelease() {
   auto const release = releases_.back();
   releases_.pop_back();
@@ -287,7 +327,7 @@ auto Ledger::holdersToReport(EntityId const& holder) const -> UnknownReferents {
   return {toReport_.lower_bound({holder, INT32_MIN}), toReport_.upper_bound({holder, INT32_MAX})};
 }
 
-void Ledger::died(Entity const& copy, std::vector<Entity const*> const& roots) {
+void Ledger::died(Entity const& copy) {
   // A copy whose removal has arrived has left the trees, and most have died since. Now and then
   // the notes of those go, at the cost of a walk of the trees for as many notes.
   if (dead_.size() > 2 * adapters_.size() + 64) {
@@ -296,7 +336,7 @@ void Ledger::died(Entity const& copy, std::vector<Entity const*> const& roots) {
     auto const reach = [&](Entity const* entity) {
       if (entity && reachable.insert(entity).second) order.push_back(entity);
     };
-    for (auto const* root : roots) reach(root);
+    for (auto const* root : trees()) reach(root);
     for (std::size_t next = 0; next < order.size(); ++next) {
       order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) { reach(&target); });
     }
