@@ -172,7 +172,10 @@ private:
   /// The adapters of what no root leads to, in the order of their ids.
   std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
   /// The adapters of what the root leads to and no other root does, in the order of their ids.
-  std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root) const;
+  /// Where given, `visited` gets every entity that the walk reached, the root first; if the root
+  /// is in another root's tree, the walk reaches none.
+  std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root,
+                                                    std::vector<Entity*>* visited = nullptr) const;
   void stopFollowing(Entity& root);
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);

@@ -69,6 +69,9 @@ public:
     /// noting. Without it, the entity owes everything when it is back.
     Ptr<FlowOut> owed = nullptr;
     Ptr<StreamAdapter> adapter = nullptr;
+    /// Where it owes: each reference's referent when the entity left the link. A reference that
+    /// changes since is owed anyway.
+    std::vector<std::pair<AttributeId, Entity const*>> references = {};
   };
 
   /// A reference on this link, by its holder's adapter and the attribute.
@@ -184,6 +187,8 @@ public:
   void forgetReferences(StreamAdapter& holder);
   /// The holders on this link whose reference leads to the entity now, which is only compared.
   std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> referencesTo(Entity const* entity) const;
+  /// The lent holders that owe what they hear, whose reference leads to the entity now.
+  std::vector<std::pair<EntityId, AttributeId>> lentReferencesTo(Entity const* entity) const;
   /// For a reference, the id of the referent that the peer wrote into it, or null.
   EntityId const* peersReference(EntityId const& holder, AttributeId id) const;
   void peersReferenceIs(EntityId const& holder, AttributeId id, EntityId const* referent);
@@ -232,6 +237,8 @@ private:
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
+  /// For each referent, the lent holders that note their references, and the attribute.
+  std::unordered_map<Entity const*, std::vector<std::pair<EntityId, AttributeId>>> lentReferrers_;
   std::vector<std::pair<EntityId, Release>> releases_;
   UnknownReferents toReport_;
   UnknownReferents reported_; // by the peer

@@ -91,7 +91,9 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
     // a walk of the link now and then, which costs no more than the link has grown by since.
     bool const collect = ledger_.roots().empty() || ledger_.size() > 2 * collectedAt_;
     std::vector<Ptr<Entity>> withdrawn;
-    for (auto const& adapter : collect ? unreachableFromRoots() : onlyReachableFrom(*root)) {
+    std::vector<Entity*> visited;
+    for (auto const& adapter :
+         collect ? unreachableFromRoots() : onlyReachableFrom(*root, &visited)) {
       withdrawn.emplace_back(adapter->zorNotifierEntity());
       detach(*adapter);
     }
@@ -107,9 +109,16 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
       return false;
     };
     std::vector<EntityId> released;
-    ledger_.forEachLent([&](EntityId const& id, Ledger::Kept const& lent) {
-      if (inRootOnly(*lent.entity)) released.push_back(id);
-    });
+    if (visited.empty()) {
+      ledger_.forEachLent([&](EntityId const& id, Ledger::Kept const& lent) {
+        if (inRootOnly(*lent.entity)) released.push_back(id);
+      });
+    }
+    // The root's own tree is all that can be in it.
+    for (auto const* entity : visited) {
+      if (auto const* lent = ledger_.lentIdOf(entity); lent && inRootOnly(*entity))
+        released.push_back(*lent);
+    }
     for (auto const& id : released) ledger_.unlend(id);
     // It stays on the link if another root leads to it.
     if (reactor(id)) writeRecord(out_, {id, mountAttrId}, false);
@@ -138,7 +147,8 @@ std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
 // Referents may be shared between roots. What goes with one is what it leads to, short of another
 // root's tree, less what a reference from outside, on this link, leads to: the walk costs the
 // root's own entities and the references to them, not the link.
-std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
+std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root,
+                                                           std::vector<Entity*>* visited) const {
   Entities others;
   for (auto const& known : ledger_.roots()) {
     if (known.entity && known.entity != &root) others.insert(known.entity.get());
@@ -161,6 +171,7 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
       order.push_back(&target);
     });
   }
+  if (visited) *visited = order;
   Entities staying;
   std::vector<Entity*> kept;
   for (auto* entity : order) {

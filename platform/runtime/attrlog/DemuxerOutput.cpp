@@ -153,11 +153,9 @@ void Demuxer::rewriteDisplaced() {
   });
   for (auto const& [adapter, id] : references) adapter->doNotification(id, nullptr);
   // A holder whose adapter is off the link writes them once it is back.
-  ledger_.forEachLent([&](EntityId const& holder, Ledger::Kept const& lent) {
-    lent.entity->zorForEachTarget([&](AttributeId id, Entity& target, bool owned) {
-      if (!owned && displaced.contains(&target)) rewriteWhenBack(holder, id);
-    });
-  });
+  for (auto const* entity : displaced) {
+    for (auto const& [holder, id] : ledger_.lentReferencesTo(entity)) rewriteWhenBack(holder, id);
+  }
 }
 
 } // namespace Zor::NboAttrLog

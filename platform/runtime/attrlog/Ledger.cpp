@@ -34,8 +34,9 @@ auto Ledger::entry(EntityId const& id) const -> Entry {
   }
   auto const kept = kept_.find(id);
   if (kept == kept_.end()) return {};
-  auto const& [standing, entity, type, under, flowIn, owed, adapter] = kept->second;
-  return {standing, Announcer::peer, entity.get(), standing == Standing::lent, under, nullptr};
+  auto const& found = kept->second;
+  return {found.standing, Announcer::peer, found.entity.get(), found.standing == Standing::lent,
+          found.under,    nullptr};
 }
 
 bool Ledger::isPeers(EntityId const& id) const {
@@ -155,7 +156,19 @@ EntityId const* Ledger::lentIdOf(Entity const* entity) const {
 void Ledger::lend(EntityId const& id, Kept kept) {
   unlend(id);
   kept.standing = Standing::lent;
+  kept.references.clear();
   lentIds_[kept.entity.get()] = id;
+  // A reference that does not change while the entity is off the link is written again when it
+  // is back, if its referent is announced anew meanwhile.
+  if (kept.owed) {
+    kept.entity->zorForEachReferent(
+        [](void* references, AttributeId attr, Entity const& referent) {
+          static_cast<decltype(kept.references)*>(references)->emplace_back(attr, &referent);
+        },
+        &kept.references);
+    for (auto const& [attr, referent] : kept.references)
+      lentReferrers_[referent].emplace_back(id, attr);
+  }
   kept_.insert_or_assign(id, std::move(kept));
 }
 
@@ -164,7 +177,31 @@ auto Ledger::unlend(EntityId const& id) -> std::optional<Kept> {
   if (found == kept_.end() || found->second.standing != Standing::lent) return std::nullopt;
   auto kept = std::move(kept_.extract(found).mapped());
   lentIds_.erase(kept.entity.get());
+  for (auto const& [attr, referent] : kept.references) {
+    auto const listed = lentReferrers_.find(referent);
+    std::erase(listed->second, std::pair(id, attr));
+    if (listed->second.empty()) lentReferrers_.erase(listed);
+  }
+  kept.references.clear();
   return kept;
+}
+
+auto Ledger::lentReferencesTo(Entity const* entity) const
+    -> std::vector<std::pair<EntityId, AttributeId>> {
+  std::vector<std::pair<EntityId, AttributeId>> found;
+  auto const listed = lentReferrers_.find(entity);
+  if (listed == lentReferrers_.end()) return found;
+  for (auto const& [holder, attr] : listed->second) {
+    std::tuple context{attr, entity, false};
+    lent(holder)->entity->zorForEachReferent(
+        [](void* given, AttributeId at, Entity const& referent) {
+          auto& [id, entity, leads] = *static_cast<decltype(context)*>(given);
+          leads = leads || (at == id && &referent == entity);
+        },
+        &context);
+    if (std::get<2>(context)) found.emplace_back(holder, attr);
+  }
+  return found;
 }
 
 auto Ledger::unfollowed(EntityId const& id) const -> Kept const* {
@@ -352,6 +389,7 @@ void Ledger::clear() {
   dead_.clear();
   kept_.clear();
   lentIds_.clear();
+  lentReferrers_.clear();
 }
 
 std::string Ledger::audit() const {
@@ -359,6 +397,7 @@ std::string Ledger::audit() const {
   auto const fault = [&](String8 const& text) { faults.append(text.view()).append("\n"); };
   auto const number = [](EntityId const& id) { return 0ull + id.value(); };
   std::size_t lentCount = 0;
+  std::size_t lentReferences = 0;
   for (auto const& [id, kept] : kept_) {
     // What this end keeps for the peer's ids, it keeps only until the peer releases them.
     if (adapters_[id] || !id.isOdd())
@@ -378,7 +417,17 @@ std::string Ledger::audit() const {
     if (auto const* other = link_.reactorOf(*kept.entity))
       fault(format("lent id %llu names an entity that has id %llu", number(id),
                    number(other->entityId())));
+    lentReferences += kept.references.size();
+    for (auto const& [attr, referent] : kept.references) {
+      auto const listed = lentReferrers_.find(referent);
+      if (listed == lentReferrers_.end() ||
+          std::ranges::count(listed->second, std::pair(id, attr)) != 1)
+        fault(format("the reference %d of lent id %llu is not listed", attr, number(id)));
+    }
   }
+  std::size_t lentListed = 0;
+  for (auto const& [referent, list] : lentReferrers_) lentListed += list.size();
+  if (lentListed != lentReferences) fault("the lists of lent references and their notes differ");
   if (lentIds_.size() != lentCount) fault("the lent ids are not those of the lent entities");
   for (auto const& [id, why] : releases_) {
     if (!gaveOut(id)) fault(format("a release is owed for id %llu, which is not ours", number(id)));
