@@ -48,8 +48,8 @@ public:
   /// What this link knows of each id.
   Ledger const& ledger() const { return ledger_; }
   /// What does not hold of what this link knows of its ids; empty if all is well. Tests run it
-  /// after every step.
-  std::string audit() const { return ledger_.audit(); }
+  /// after every step, and with `idle` once the links are idle.
+  std::string audit(bool idle = false) const { return ledger_.audit(idle); }
   /// Enters an adapter under a new id, which the peer has yet to be told, or under the peer's own
   /// if the peer announced the entity and has not released it. Where this end writes, the adapter
   /// gets a flow-out that owes everything, and announces the entity in its first turn unless that

@@ -223,8 +223,9 @@ public:
 
   /// The link has closed: nothing is held, and nothing is owed.
   void clear();
-  /// What does not hold; empty if all is well.
-  std::string audit() const;
+  /// What does not hold; empty if all is well. With `idle`, also what holds once both ends have
+  /// sent and received all.
+  std::string audit(bool idle = false) const;
 
 private:
   /// Whether an id is of the peer's role.

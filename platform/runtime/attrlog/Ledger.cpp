@@ -392,7 +392,7 @@ void Ledger::clear() {
   lentReferrers_.clear();
 }
 
-std::string Ledger::audit() const {
+std::string Ledger::audit(bool idle) const {
   auto faults = adapters_.audit();
   auto const fault = [&](String8 const& text) { faults.append(text.view()).append("\n"); };
   auto const number = [](EntityId const& id) { return 0ull + id.value(); };
@@ -404,6 +404,10 @@ std::string Ledger::audit() const {
       fault(format("kept id %llu is in use or not the peer's", number(id)));
     if (kept.standing == Standing::unfollowed) {
       if (!kept.type) fault(format("unfollowed id %llu has no type", number(id)));
+      // Where the owner has announced the entity anew, its release of the old id is on its way.
+      if (auto const* other = idle && kept.entity ? link_.reactorOf(*kept.entity) : nullptr)
+        fault(format("unfollowed id %llu names an entity that has id %llu", number(id),
+                     number(other->entityId())));
       continue;
     }
     ++lentCount;
