@@ -316,6 +316,94 @@ TEST_F(HostCallsWithMirrorWrites, AnAdapterSwitchedOffAndOnWhileThePeerRemovesAC
   }
 }
 
+// A referent that the mirror made, which only a reference from the owner's root leads to on the
+// link, and whose adapter a host has taken off: once the owner unmounts that root, where nothing
+// leads to the referent any more, no end holds it for the link. Its holder was removed from the
+// root and kept by the owner's host, or the mirror let go of the reference meanwhile.
+TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffTheLinkIsHeldNoLongerOnceNothingLeadsToIt) {
+  struct Case {
+    char const* what;
+    bool device;
+    bool holderKept; // else the mirror lets go of the reference
+    bool byOwnersHost;
+  };
+  Case const cases[] = {
+      {"a line, its holder kept, taken off by the owner's host", false, true, true},
+      {"a device, its holder kept, taken off by the owner's host", true, true, true},
+      {"a line let go of, taken off by the owner's host", false, false, true},
+      {"a device let go of, taken off by the owner's host", true, false, true},
+      {"a line, its holder kept, taken off by the mirror's host", false, true, false},
+  };
+  for (auto const& [what, device, holderKept, byOwnersHost] : cases) {
+    SCOPED_TRACE(what);
+    if (!slot(slots, 1)) slots->powerSupplySlotIs(SlotId(1));
+    populate(*slot(slots, 1), slot(slots, 2)->powerOk(), 1);
+    reconnect();
+    converge();
+    // The holder, and where it refers to the referent.
+    auto const holder = [&](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> {
+      if (device) return fru(dir, 1);
+      return slot(dir, 1);
+    };
+    auto const referent = [&](Ptr<Zor::Entity> const& of) -> Ptr<Zor::Entity> {
+      if (device) return Zor::dynamicCast<ps::PowerSupplyFru>(of)->deviceBase();
+      return Zor::dynamicCast<ps::Slot>(of)->powerOk();
+    };
+    Ptr<Zor::Entity> made;
+    if (device) {
+      auto const made_ = slot(slotsCopy, 2)->newDeviceBase("made", Hardware::SmbusDeviceId(0x31));
+      fru(slotsCopy, 1)->deviceBaseIs(made_);
+      made = made_;
+    } else {
+      auto const line = Zor::make<Inventory::Gpo>("made by the mirror");
+      slot(slotsCopy, 1)->powerOkIs(line);
+      made = line;
+    }
+    converge();
+    Ptr<Zor::Entity> const kept = holder(slots);
+    auto const mirrorsHolder = holder(slotsCopy);
+    ASSERT_NE(referent(kept), nullptr);
+    ASSERT_EQ(links->owner.demuxer().referent(Zor::EntityId::of(idOn(links->mirror, made))),
+              referent(kept).get());
+    if (holderKept) {
+      if (device) {
+        slot(slots, 1)->fruDel();
+      } else {
+        slots->powerSupplySlotDel(SlotId(1));
+      }
+      converge();
+    }
+    if (byOwnersHost) {
+      takeOff(links->owner, referent(kept));
+    } else {
+      takeOff(links->mirror, made);
+    }
+    if (!holderKept) {
+      if (device) {
+        Zor::dynamicCast<ps::PowerSupplyFru>(mirrorsHolder)->deviceBaseIs(nullptr);
+      } else {
+        Zor::dynamicCast<ps::Slot>(mirrorsHolder)->powerOkIs(nullptr);
+      }
+    }
+    links->settle();
+    // The owner's copy, which the mirror may have announced anew meanwhile.
+    auto const id = Zor::EntityId::of(idOn(links->mirror, made));
+    Ptr<Zor::Entity> const copy = links->owner.demuxer().referent(id);
+    ASSERT_NE(copy, nullptr);
+    if (holderKept) {
+      EXPECT_EQ(copy, referent(kept));
+    }
+    links->owner.unmount(slots);
+    EXPECT_NO_THROW(links->settle());
+    EXPECT_TRUE(links->owner.idle() && links->mirror.idle());
+    for (auto* link : {&links->owner, &links->mirror}) EXPECT_EQ(link->demuxer().audit(), "");
+    EXPECT_EQ(links->owner.demuxer().reactorOf(*copy), nullptr);
+    EXPECT_EQ(links->owner.demuxer().referent(id), nullptr);
+    // Held by this test, and by the holder that the owner's host kept.
+    EXPECT_EQ(copy->references(), holderKept ? 2u : 1u);
+  }
+}
+
 // A slot that the mirror made, put back while its parent's adapter is switched off, is announced
 // under its parent still: the owner's later changes to it arrive, before and after the parent's
 // adapter is on again.
