@@ -239,6 +239,16 @@ void Demuxer::forgetLeft(EntityId const& id, Entity const* held) {
   detach(*known);
 }
 
+bool Demuxer::removedHere(EntityId const& id, EntityId const& parent, Entity const* held) const {
+  auto const* known = reactor(id);
+  if (!bothEndsWrite_ || !known || known->announcer_ != Announcer::peer ||
+      known->announcedUnder_ != parent)
+    return false;
+  // A child that has left its parent has none until it dies: an owned child is never put back.
+  auto const* entity = known->zorNotifierEntity();
+  return entity && entity != held && !entity->parent();
+}
+
 void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {
   auto const* known = reactor(id);
   if (id && id != orphanEntityId && (!known || (entity && known->zorNotifierEntity() == entity)))

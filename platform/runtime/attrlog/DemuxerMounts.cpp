@@ -11,6 +11,18 @@ namespace {
 
 using Entities = std::unordered_set<Entity const*>;
 
+/// Every entity that the roots lead to, themselves included.
+Entities reachableFrom(std::vector<Entity const*> order) {
+  Entities reachable;
+  std::erase_if(order, [&](Entity const* root) { return !root || !reachable.insert(root).second; });
+  for (std::size_t next = 0; next < order.size(); ++next) {
+    order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) {
+      if (reachable.insert(&target).second) order.push_back(&target);
+    });
+  }
+  return reachable;
+}
+
 } // namespace
 
 void Demuxer::mount(Ptr<Entity> const& root) {
@@ -108,10 +120,21 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
       }
       return false;
     };
+    // Where the unmount releases everything that no remaining root leads to, this end lets go of
+    // such an entity that the peer announced and the host took off the link, as it does of one
+    // whose adapter is here: the peer may never release it, as a referent that nothing refers to
+    // by now, and it would be held for good.
+    std::optional<Entities> reachable;
+    if (collect) {
+      std::vector<Entity const*> remaining;
+      for (auto const& other : ledger_.roots()) remaining.push_back(other.entity.get());
+      reachable = reachableFrom(std::move(remaining));
+    }
     std::vector<EntityId> released;
     if (visited.empty()) {
       ledger_.forEachLent([&](EntityId const& id, Ledger::Kept const& lent) {
-        if (inRootOnly(*lent.entity)) released.push_back(id);
+        if (inRootOnly(*lent.entity) || (reachable && !reachable->contains(lent.entity.get())))
+          released.push_back(id);
       });
     }
     // The root's own tree is all that can be in it.
@@ -126,17 +149,9 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
 }
 
 std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
-  Entities reachable;
-  std::vector<Entity const*> order;
-  for (auto const& root : ledger_.roots()) {
-    if (root.entity && reachable.insert(root.entity.get()).second)
-      order.push_back(root.entity.get());
-  }
-  for (std::size_t next = 0; next < order.size(); ++next) {
-    order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) {
-      if (reachable.insert(&target).second) order.push_back(&target);
-    });
-  }
+  std::vector<Entity const*> roots;
+  for (auto const& root : ledger_.roots()) roots.push_back(root.entity.get());
+  auto const reachable = reachableFrom(std::move(roots));
   auto adapters = reactor();
   std::erase_if(adapters, [&](Ptr<StreamAdapter> const& adapter) {
     return reachable.contains(adapter->zorNotifierEntity());
