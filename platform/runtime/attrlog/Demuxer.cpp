@@ -240,13 +240,12 @@ void Demuxer::forgetLeft(EntityId const& id, Entity const* held) {
 }
 
 bool Demuxer::removedHere(EntityId const& id, EntityId const& parent, Entity const* held) const {
-  auto const* known = reactor(id);
-  if (!bothEndsWrite_ || !known || known->announcer_ != Announcer::peer ||
-      known->announcedUnder_ != parent)
+  auto const known = ledger_.entry(id);
+  if (!bothEndsWrite_ || !known.adapter || known.announcer != Announcer::peer ||
+      known.under != parent)
     return false;
   // A child that has left its parent has none until it dies: an owned child is never put back.
-  auto const* entity = known->zorNotifierEntity();
-  return entity && entity != held && !entity->parent();
+  return known.entity && known.entity != held && !known.entity->parent();
 }
 
 void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {
