@@ -55,6 +55,8 @@ constexpr Target targets[] = {
     bounded("moveAdapter/1024", "moveAdapter/64"),
     bounded("unmountRoot/1024", "unmountRoot/64"),
     bounded("hotSwapBesideOff/1024", "hotSwapBesideOff/64"),
+    bounded("putBackBesideLent/1024", "putBackBesideLent/64"),
+    bounded("unmountBesideLent/1024", "unmountBesideLent/64"),
     bounded("putBackAfter/8192", "putBackAfter/0"),
     bounded("mountRecord/100000", "mountRecord/2000"),
     bounded("tinyRoot/100000", "tinyRoot/2000"),

@@ -221,6 +221,55 @@ void hotSwapBesideOff(benchmark::State& state) {
   requireAgreement(state, connection, {{small, smallCopy}});
 }
 
+/// A writing mirror whose host has taken the adapters of every entity of the large root's slots off
+/// the link, and which has made a fan of its own in the small root.
+struct MirroredWithLent : Mirrored {
+  explicit MirroredWithLent(unsigned int slots) : Mirrored(slots, true) {
+    mountSmall();
+    for (auto const& slot : copy->powerSupplySlot()) addFamily(off, *slot);
+    for (auto const& entity : off) takeOff(connection.mirror, entity);
+    made = smallCopy->powerSupplySlot(SlotId(1))->fru()->fanIs(ps::FanId(200));
+    connection.settle();
+  }
+
+  std::vector<Ptr<Zor::Entity>> off;
+  Ptr<ps::Fan> made;
+};
+
+// That mirror's host puts its own fan's adapter back. The fan is announced anew, and what refers
+// to it is written again: not what the entities that the host has off the link refer to.
+void putBackBesideLent(benchmark::State& state) {
+  MirroredWithLent link(state.range());
+  state.counters["off"] = double(link.off.size());
+  timeSteps(state, [&] {
+    takeOff(link.connection.mirror, link.made);
+    putOn(link.connection.mirror, link.made);
+    link.connection.settle();
+  });
+  requireAgreement(state, link.connection, {{link.small, link.smallCopy}});
+}
+
+// The owner's host has taken the adapters of a fan that the mirror made in each slot off the link.
+// Both ends unmount a root of one slot and mount it again: the owner looks at what it has lent in
+// that root alone.
+void unmountBesideLent(benchmark::State& state) {
+  Mirrored link(state.range(), true);
+  auto& connection = link.connection;
+  link.mountSmall();
+  for (auto const& slot : link.copy->powerSupplySlot()) slot->fru()->fanIs(ps::FanId(200));
+  connection.settle();
+  for (auto const& slot : link.dir->powerSupplySlot())
+    takeOff(connection.owner, slot->fru()->fan(ps::FanId(200)));
+  timeSteps(state, [&] {
+    connection.mirror.unmount(link.smallCopy);
+    connection.owner.unmount(link.small);
+    connection.settle();
+    connection.mount(link.small, link.smallCopy);
+    connection.settle();
+  });
+  requireAgreement(state, connection, {{link.small, link.smallCopy}});
+}
+
 // One fan's adapter off and on again in a root of 16 slots, on a link that has carried 8 roots of
 // range / 8 slots and unmounted them, against the same on a fresh link. Once the large tree is
 // gone, the link must neither cost nor hold what it did while it carried that tree.
@@ -350,6 +399,8 @@ bool const registered = [] {
   registerSizes("moveAdapter", moveAdapter, 64, 1024);
   registerSizes("unmountRoot", unmountRoot, 64, 1024);
   registerSizes("hotSwapBesideOff", hotSwapBesideOff, 64, 1024);
+  registerSizes("putBackBesideLent", putBackBesideLent, 64, 1024);
+  registerSizes("unmountBesideLent", unmountBesideLent, 64, 1024);
   registerSizes("putBackAfter", putBackAfter, 0, 8 * 1024);
   registerSizes("mountRecord", mountRecord, 2'000, 100'000);
   registerSizes("tinyRoot", tinyRoot, 2'000, 100'000);

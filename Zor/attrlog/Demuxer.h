@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Zor/attrlog/AdapterTable.h"
+#include "Zor/attrlog/Ledger.h"
 #include "Zor/attrlog/Link.h"
 
 #include <exception>
@@ -19,8 +19,7 @@ public:
   /// markers. A host whose peer uses sync-mode records for that sets one of the earlier states.
   enum State : unsigned int { opening, synchronising, established, closed };
 
-  /// Why the end that announced an entity no longer speaks of it.
-  enum class Release : std::uint8_t { withdrawn, died };
+  using Release = Ledger::Release;
 
   explicit Demuxer(Link::Options const& options);
 
@@ -39,16 +38,18 @@ public:
   // The adapters
 
   /// All of them as they are now, in the order of their ids.
-  std::vector<Ptr<StreamAdapter>> reactor() const { return adapters_.all(); }
+  std::vector<Ptr<StreamAdapter>> reactor() const { return ledger_.adapters(); }
   /// Null if the id is not in use. No reference is added.
-  StreamAdapter* reactor(EntityId const& id) const { return adapters_[id]; }
+  StreamAdapter* reactor(EntityId const& id) const { return ledger_.adapter(id); }
   /// The adapter of the entity on this link, switched on or off, or null. No reference is added.
   StreamAdapter* reactorOf(Entity const& entity) const;
   /// The entity that the peer means by an id, or null.
   Entity* referent(EntityId const& id) const;
+  /// What this link knows of each id.
+  Ledger const& ledger() const { return ledger_; }
   /// What does not hold of what this link knows of its ids; empty if all is well. Tests run it
-  /// after every step.
-  std::string audit() const;
+  /// after every step, and with `idle` once the links are idle.
+  std::string audit(bool idle = false) const { return ledger_.audit(idle); }
   /// Enters an adapter under a new id, which the peer has yet to be told, or under the peer's own
   /// if the peer announced the entity and has not released it. Where this end writes, the adapter
   /// gets a flow-out that owes everything, and announces the entity in its first turn unless that
@@ -62,6 +63,11 @@ public:
   /// mount, another entity through its parent where an ancestor is on the link, else by itself.
   /// Raises EntityIdUnavailableException while that cannot be written yet.
   void announce(StreamAdapter& adapter);
+  /// The peer knows the adapter's entity, under that parent's id where one is given; if nobody
+  /// had announced it, this end has.
+  void placed(StreamAdapter& adapter, std::optional<EntityId> const& under) {
+    ledger_.placed(adapter, under);
+  }
   /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
   /// releases that. Raises AttrLogEntityException if the id is taken.
   void bind(StreamAdapter& adapter, EntityId const& id);
@@ -76,7 +82,7 @@ public:
   void lendDescendants(Entity& entity);
   /// Writes the releases that are owed, before records that announce successors of their entities.
   void sendReleases() {
-    while (!releases_.empty()) sendRelease();
+    while (ledger_.owesRelease()) sendRelease();
   }
   /// Takes out the adapters of an entity and its descendants so that they can be announced anew.
   /// Every reference to one of them is written again.
@@ -84,12 +90,17 @@ public:
 
   /// Whether a reference that this end wrote can name that id and still be unknown to the peer:
   /// the id is one that this link gave out, or one that the peer has released.
-  bool peerMayNotKnow(EntityId const& id) const;
+  bool peerMayNotKnow(EntityId const& id) const { return ledger_.peerMayNotKnow(id); }
   /// Where the peer announces a child by an id that this end gave out to another entity than
   /// `held`, the one there: that entity has left its place while its parent was off the link, and
   /// the peer has kept the id for its own copy of it. The id now names the child that is made
   /// there, and the entity that had it leaves the link without a release.
   void forgetLeft(EntityId const& id, Entity const* held);
+  /// Whether the peer announces again, under the parent that it had, a child of its own that this
+  /// end's host has taken out of that place, where `held` is now: the peer has yet to hear of that.
+  /// Where both ends write, this end's removal is on its way or owed, and settles the child at both
+  /// ends, so the announcement is one that the removal overtakes.
+  bool removedHere(EntityId const& id, EntityId const& parent, Entity const* held) const;
   /// Raises AttrLogEntityException unless the peer may announce `entity`, or a new one, by that id.
   void checkAnnouncedId(EntityId const& id, Entity const* entity) const;
   /// Before the peer's child announcement is applied: raises NameInUseException if it shows a
@@ -120,9 +131,11 @@ public:
   void referenceFromPeerIs(EntityId const& holder, AttributeId id, Entity const* referent);
   /// Notes what a reference of an adapter's entity leads to now, or null, so that what refers to an
   /// entity on this link is known without a walk.
-  void referenceIs(StreamAdapter& holder, AttributeId id, Entity const* referent);
+  void referenceIs(StreamAdapter& holder, AttributeId id, Entity const* referent) {
+    ledger_.referenceIs(holder, id, referent);
+  }
   /// Notes every reference of the adapter's entity anew, after it heard nothing for a while.
-  void noteReferences(StreamAdapter& holder);
+  void noteReferences(StreamAdapter& holder) { ledger_.noteReferences(holder); }
 
   // What is on its way in
 
@@ -141,16 +154,7 @@ public:
 private:
   friend class Link;
 
-  /// A root of the owner's. The mirror keeps the id of one that it has unmounted, without the
-  /// entity.
-  struct Root {
-    EntityId id;
-    ZorType* type;
-    Name name;
-    Ptr<Entity> entity;
-  };
-  /// For the reference in an attribute of an entity, a referent that one end does not know.
-  using UnknownReferents = std::map<std::pair<EntityId, AttributeId>, EntityId>;
+  using Root = Ledger::Root;
 
   /// Refuses a closed link and a second entry while it lives, and holds the demultiplexer.
   class Activity {
@@ -164,15 +168,8 @@ private:
   };
 
   bool isOpen() const { return state_ != closed; }
-  /// An id for an entity that this end announces, which no link of the process has given out.
-  EntityId newId();
-  /// Whether this link has given out the id, for an entity of this end's.
-  bool gaveOut(EntityId const& id) const;
-  /// Notes an id by which the peer announces an entity.
-  void peerAnnounced(EntityId const& id);
   void raiseError() const;
   void close() noexcept;
-  void enter(StreamAdapter& adapter, EntityId const& id);
   /// Puts an adapter in the place of another of the same entity.
   void takeOver(StreamAdapter& adapter, StreamAdapter& other);
   /// Takes an adapter out, and off its entity.
@@ -183,15 +180,15 @@ private:
 
   void mount(Ptr<Entity> const& root);
   void unmount(Ptr<Entity> const& root);
-  void publish(Root& root);
+  /// Writes the owner's mount record for a root, and returns its id.
+  EntityId publish(Entity& root);
   /// The adapters of what no root leads to, in the order of their ids.
   std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
   /// The adapters of what the root leads to and no other root does, in the order of their ids.
-  std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root) const;
-  /// The holders on this link whose reference leads to the entity now, which is only compared.
-  std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> referencesTo(Entity const* entity) const;
-  void forgetReferences(StreamAdapter& holder);
-  void unlist(StreamAdapter const& holder, std::size_t at);
+  /// Where given, `visited` gets every entity that the walk reached, the root first; if the root
+  /// is in another root's tree, the walk reaches none.
+  std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root,
+                                                    std::vector<Entity*>* visited = nullptr) const;
   void stopFollowing(Entity& root);
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);
@@ -222,8 +219,6 @@ private:
   /// Takes what the peer sends for an entity that the host has taken off the link, if it goes on
   /// with what was on its way in then. False if it does not.
   bool receiveWhileLent(EntityId const& id, AttributeId attrId);
-  /// Notes a copy in `dead_`, and forgets those that have left the trees since.
-  void noteDead(Entity const& copy);
 
   bool const isMirror_;
   bool const bothEndsWrite_;
@@ -234,60 +229,9 @@ private:
 
   Ptr<In> const in_;
   Ptr<Out> const out_;
-  AdapterTable adapters_;
-  std::vector<Root> roots_;
-  std::vector<Ptr<Entity>> receivers_; // the roots that the mirror has mounted
+  Ledger ledger_;
   std::size_t collectedAt_ = 0; // the adapters that the last unmount which walked the link left
-  /// What the peer announced and the host took off the link, until the peer releases it. Where
-  /// this end writes, also what the entity owes the peer: what it owed when it left, and what its
-  /// adapter, kept here, has heard change since. Without that, the entity owes everything.
-  struct Lent {
-    Ptr<Entity> entity;
-    EntityId under;
-    /// What was on its way in, which the adapter that the host puts back goes on with.
-    Ptr<FlowIn> flowIn = nullptr;
-    Ptr<FlowOut> owed = nullptr;
-    Ptr<StreamAdapter> adapter = nullptr;
-  };
-  std::map<EntityId, Lent> lent_;
-  std::unordered_map<Entity const*, EntityId> lentIds_; // the same, by entity; keys only compared
-  void lend(EntityId const& id, Lent lent);
-  /// Takes the entry out, if there is one.
-  std::optional<Lent> unlend(EntityId const& id);
-  /// What the mirror keeps of an entity under a root that it has unmounted, until the owner
-  /// releases it: the type, so that children the owner announces there are known too, and the
-  /// entity itself if it can be a referent, since the owner may refer to it from another root.
-  struct Unfollowed {
-    ZorType const* type;
-    Ptr<Entity> referent;
-  };
-  std::map<EntityId, Unfollowed> unfollowed_;
-
   std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
-  std::vector<std::pair<EntityId, Release>> releases_;
-  UnknownReferents toReport_;
-  UnknownReferents reported_; // by the peer
-  /// For a reference, the id of the referent that the peer wrote into it. It counts only while
-  /// the reference still leads there: the host may have written it meanwhile unheard.
-  std::map<std::pair<EntityId, AttributeId>, EntityId> peersReferences_;
-  std::unordered_set<Entity const*> displaced_; // only compared, never followed
-  /// For each referent, the references on this link that led to it when their adapters last
-  /// heard. Each adapter keeps its own half, with the place of each in its referent's list.
-  struct Referrer {
-    StreamAdapter* holder;
-    AttributeId id;
-  };
-  std::unordered_map<Entity const*, std::vector<Referrer>> referrers_; // keys are only compared
-  /// The serials of this end's ids: blocks taken from the process, [first, end) each, which double
-  /// in size, so that a link that lives long keeps few. It has given out those below `nextSerial_`.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> serials_;
-  std::uint64_t nextSerial_ = 0;
-  /// The highest id of the peer's role by which it has announced an entity on this link.
-  std::uint64_t highestPeersId_ = 0;
-  /// The copies in a tree whose originals the peer has released as dead: what it announces in their
-  /// place is another entity. Only compared, never followed; the mark on the entity says whether it
-  /// still holds, and this says that it is this link's.
-  std::unordered_set<Entity const*> dead_;
 };
 
 } // namespace Zor::NboAttrLog

@@ -28,6 +28,7 @@ public:
 
 private:
   friend class Demuxer;
+  friend class Ledger;
 
   std::vector<Demuxer*> demuxers_;
   /// The last serial that a link of this process has taken for its ids.

@@ -135,6 +135,10 @@ private:
     if (!demuxer) return;
     // An id that is in use can only be that of a child which stays.
     bool const repeated = held && demuxer->reactor(id) && fits(*held, args);
+    // The peer repeats a child that this end's host has removed from here since: the removal that
+    // is on its way settles it at both ends, and what follows for the child goes to the removed
+    // copy.
+    if (!repeated && demuxer->removedHere(id, adapter_.entityId(), held.get())) return;
     // The peer names a child of this end's that has left this place while the parent was off the
     // link: the peer's copy of it is what the id names now.
     if (!repeated) demuxer->forgetLeft(id, held.get());

@@ -177,6 +177,7 @@ protected:
 
 private:
   friend class NboAttrLog::Demuxer;
+  friend class NboAttrLog::Ledger;
 
   SyncMode syncMode_ = syncModeContinuous;
   AttributeId inboundAttrId_ = 0;

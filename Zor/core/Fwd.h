@@ -34,6 +34,7 @@ struct EntityId;
 
 namespace NboAttrLog {
 class Demuxer;
+class Ledger;
 class In;
 class Out;
 } // namespace NboAttrLog

@@ -67,6 +67,25 @@ struct HostCallsWithMirrorWrites : Mirrored {
   HostCallsWithMirrorWrites() : Mirrored(true) { converge(); }
 };
 
+/// Every id that one end uses the other uses too, for the copy of the same entity; and neither end
+/// finds a fault in what it knows of its ids. Reports the first id that differs.
+void expectSameIds(Link const& one, Link const& other) {
+  for (auto const* link : {&one, &other}) EXPECT_EQ(link->demuxer().audit(), "");
+  auto const name = [](Zor::StreamAdapter const* adapter) {
+    auto const* entity = adapter ? adapter->zorNotifierEntity() : nullptr;
+    return entity ? std::string(entity->fullName().view()) : std::string("nothing");
+  };
+  for (auto const& [from, to] : {std::pair{&one, &other}, std::pair{&other, &one}}) {
+    for (auto const& adapter : from->demuxer().reactor()) {
+      auto const* there = to->demuxer().reactor(adapter->entityId());
+      if (name(there) == name(adapter.get())) continue;
+      ADD_FAILURE() << "id " << adapter->entityId().value() << " names " << name(adapter.get())
+                    << " at one end and " << name(there) << " at the other";
+      return;
+    }
+  }
+}
+
 // The mirror's host puts a copy's adapter back with nothing changed: it owes the owner nothing, so
 // a change that the owner makes meanwhile is not undone by the copy's older state.
 TEST_F(HostCallsWithMirrorWrites, APutBackAdapterOwesOnlyWhatChangedWhileItWasOff) {
@@ -236,6 +255,153 @@ TEST_F(HostCallsWithMirrorWrites, AMirrorsPutBackRootAgreesWithAnAdapterThatTheO
   slot(slots, 1)->minPowerIs(Units::Watts(450));
   EXPECT_NO_THROW(converge());
   EXPECT_EQ(slot(slotsCopy, 1), copy);
+}
+
+// One end's host switches an entity's adapter off and on again while the other end's removal of a
+// child of the entity is on its way, and switches it on before the removal arrives or after. The
+// entity owes all that it has, which names the child again; the removal settles it at both ends,
+// which agree on the tree and on every id.
+TEST_F(HostCallsWithMirrorWrites, AnAdapterSwitchedOffAndOnWhileThePeerRemovesAChildAgrees) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    /// Whether the child is the mirror's, and the mirror's host switches its parent's adapter.
+    bool mirrors;
+    std::function<Ptr<Zor::Entity>(Dir)> parent;
+    std::function<void(Dir)> remove;
+  };
+  Case const cases[] = {
+      {"a device", false, [](Dir dir) -> Ptr<Zor::Entity> { return slot(dir, 1); },
+       [](Dir dir) { slot(dir, 1)->alternateDeviceBaseDel(); }},
+      {"a supply", false, [](Dir dir) -> Ptr<Zor::Entity> { return slot(dir, 1); },
+       [](Dir dir) { slot(dir, 1)->fruDel(); }},
+      {"a fan", false, [](Dir dir) -> Ptr<Zor::Entity> { return fru(dir, 1); },
+       [](Dir dir) { fru(dir, 1)->fanDel(ps::FanId(1)); }},
+      {"a device that the mirror made", true,
+       [](Dir dir) -> Ptr<Zor::Entity> { return slot(dir, 1); },
+       [](Dir dir) { slot(dir, 1)->alternateDeviceBaseDel(); }},
+  };
+  for (auto const& test : cases) {
+    for (bool const onBefore : {true, false}) {
+      SCOPED_TRACE(testing::Message() << test.what
+                                      << (onBefore ? ", switched on before the removal arrives"
+                                                   : ", switched on after it arrives"));
+      populate(*slot(slots, 1), slot(slots, 1)->powerOk(), 1);
+      reconnect();
+      converge();
+      if (test.mirrors) {
+        slot(slotsCopy, 1)->alternateDeviceBaseIs("made", Hardware::SmbusDeviceId(0x21));
+        converge();
+      }
+      auto& switching = test.mirrors ? links->mirror : links->owner;
+      auto& removing = test.mirrors ? links->owner : links->mirror;
+      auto const off = switchOff(switching, test.parent(test.mirrors ? slotsCopy : slots));
+      test.remove(test.mirrors ? slots : slotsCopy);
+      if (onBefore) off->hasNotificationActiveIs(true);
+      // What each end sends crosses what the other sends.
+      auto const removal = drain(removing);
+      auto const state = drain(switching);
+      EXPECT_NO_THROW(switching.receive(removal));
+      EXPECT_NO_THROW(removing.receive(state));
+      if (!onBefore) off->hasNotificationActiveIs(true);
+      EXPECT_NO_THROW(converge());
+      expectSameIds(links->owner, links->mirror);
+      // The links still carry what either end changes next.
+      slot(slotsCopy, 1)->minPowerIs(Units::Watts(450));
+      slot(slots, 1)->invertFanDirectionIs(!slot(slots, 1)->invertFanDirection());
+      EXPECT_NO_THROW(converge());
+      EXPECT_EQ(slot(slots, 1)->minPower().value(), 450);
+      EXPECT_EQ(slot(slotsCopy, 1)->invertFanDirection(), slot(slots, 1)->invertFanDirection());
+    }
+  }
+}
+
+// A referent that the mirror made, which only a reference from the owner's root leads to on the
+// link, and whose adapter a host has taken off: once the owner unmounts that root, where nothing
+// leads to the referent any more, no end holds it for the link. Its holder was removed from the
+// root and kept by the owner's host, or the mirror let go of the reference meanwhile.
+TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffTheLinkIsHeldNoLongerOnceNothingLeadsToIt) {
+  struct Case {
+    char const* what;
+    bool device;
+    bool holderKept; // else the mirror lets go of the reference
+    bool byOwnersHost;
+  };
+  Case const cases[] = {
+      {"a line, its holder kept, taken off by the owner's host", false, true, true},
+      {"a device, its holder kept, taken off by the owner's host", true, true, true},
+      {"a line let go of, taken off by the owner's host", false, false, true},
+      {"a device let go of, taken off by the owner's host", true, false, true},
+      {"a line, its holder kept, taken off by the mirror's host", false, true, false},
+  };
+  for (auto const& [what, device, holderKept, byOwnersHost] : cases) {
+    SCOPED_TRACE(what);
+    if (!slot(slots, 1)) slots->powerSupplySlotIs(SlotId(1));
+    populate(*slot(slots, 1), slot(slots, 2)->powerOk(), 1);
+    reconnect();
+    converge();
+    // The holder, and where it refers to the referent.
+    auto const holder = [&](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> {
+      if (device) return fru(dir, 1);
+      return slot(dir, 1);
+    };
+    auto const referent = [&](Ptr<Zor::Entity> const& of) -> Ptr<Zor::Entity> {
+      if (device) return Zor::dynamicCast<ps::PowerSupplyFru>(of)->deviceBase();
+      return Zor::dynamicCast<ps::Slot>(of)->powerOk();
+    };
+    Ptr<Zor::Entity> made;
+    if (device) {
+      auto const made_ = slot(slotsCopy, 2)->newDeviceBase("made", Hardware::SmbusDeviceId(0x31));
+      fru(slotsCopy, 1)->deviceBaseIs(made_);
+      made = made_;
+    } else {
+      auto const line = Zor::make<Inventory::Gpo>("made by the mirror");
+      slot(slotsCopy, 1)->powerOkIs(line);
+      made = line;
+    }
+    converge();
+    Ptr<Zor::Entity> const kept = holder(slots);
+    auto const mirrorsHolder = holder(slotsCopy);
+    ASSERT_NE(referent(kept), nullptr);
+    ASSERT_EQ(links->owner.demuxer().referent(Zor::EntityId::of(idOn(links->mirror, made))),
+              referent(kept).get());
+    if (holderKept) {
+      if (device) {
+        slot(slots, 1)->fruDel();
+      } else {
+        slots->powerSupplySlotDel(SlotId(1));
+      }
+      converge();
+    }
+    if (byOwnersHost) {
+      takeOff(links->owner, referent(kept));
+    } else {
+      takeOff(links->mirror, made);
+    }
+    if (!holderKept) {
+      if (device) {
+        Zor::dynamicCast<ps::PowerSupplyFru>(mirrorsHolder)->deviceBaseIs(nullptr);
+      } else {
+        Zor::dynamicCast<ps::Slot>(mirrorsHolder)->powerOkIs(nullptr);
+      }
+    }
+    links->settle();
+    // The owner's copy, which the mirror may have announced anew meanwhile.
+    auto const id = Zor::EntityId::of(idOn(links->mirror, made));
+    Ptr<Zor::Entity> const copy = links->owner.demuxer().referent(id);
+    ASSERT_NE(copy, nullptr);
+    if (holderKept) {
+      EXPECT_EQ(copy, referent(kept));
+    }
+    links->owner.unmount(slots);
+    EXPECT_NO_THROW(links->settle());
+    EXPECT_TRUE(links->owner.idle() && links->mirror.idle());
+    for (auto* link : {&links->owner, &links->mirror}) EXPECT_EQ(link->demuxer().audit(), "");
+    EXPECT_EQ(links->owner.demuxer().reactorOf(*copy), nullptr);
+    EXPECT_EQ(links->owner.demuxer().referent(id), nullptr);
+    // Held by this test, and by the holder that the owner's host kept.
+    EXPECT_EQ(copy->references(), holderKept ? 2u : 1u);
+  }
 }
 
 // A slot that the mirror made, put back while its parent's adapter is switched off, is announced

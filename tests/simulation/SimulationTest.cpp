@@ -817,6 +817,8 @@ private:
       require(differs.empty(), "mirror " + std::to_string(edge.mirror) + " differs:\n" + differs);
       for (auto const* link : {&edge.links->owner, &edge.links->mirror}) {
         require(link->idle(), "a silent link is not idle");
+        auto const faults = link->demuxer().audit(true);
+        require(faults.empty(), "an idle link's ledger: " + faults);
         for (auto const& adapter : link->demuxer().reactor()) {
           require(!adapter->flowOut() && !adapter->flowIn(), "an idle link has flow state");
         }

@@ -57,8 +57,10 @@ void announceThroughParent(Entity& entity, Ptr<Out> const& out) {
 void NboAttrLog::Demuxer::announce(StreamAdapter& adapter) {
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
   if (!entity || adapter.isKnownToPeer()) return;
-  for (auto& root : roots_) {
-    if (!isMirror_ && root.entity == entity) return publish(root);
+  if (auto const* root = isMirror_ ? nullptr : ledger_.rootOf(entity.get())) {
+    auto mounted = *root;
+    mounted.id = publish(*entity);
+    return ledger_.rootIs(std::move(mounted));
   }
   entity->entityId(out_, false, true, true);
 }
@@ -171,7 +173,7 @@ void Adapter::doSerializeOrphan() {
   });
   out_->currentPayloadSectionIs(Out::entityIdSection);
   out_ << id_ << Out::transactClose;
-  if (!isKnownToPeer()) announcer_ = Announcer::thisEnd;
+  demuxer_->placed(*this, std::nullopt);
   doThis();
 }
 
@@ -220,8 +222,7 @@ Ptr<Adapter> Adapter::zorChildAdapterIs(AttributeId id, Zor_BitSet flags, Entity
     out_ << Out::transactOpen;
   });
   out_ << adapter->id_ << Out::transactClose;
-  if (isNew) adapter->announcer_ = Announcer::thisEnd;
-  adapter->announcedUnder_ = id_;
+  demuxer_->placed(*adapter, id_);
   return adapter;
 }
 
@@ -253,7 +254,7 @@ void Adapter::zorBindChild(Entity* child) {
   auto const id = in->nextEntityId();
   Ptr<Adapter> const adapter = child->zorNboAttrLogSaIs(zorChildFlags(), 1, out_, msgChannel());
   adapter->doEntityIdIs(id, demuxer_, true);
-  adapter->announcedUnder_ = id_;
+  demuxer_->placed(*adapter, id_);
   adapter->resyncMarkIs(false);
   child->zorMarkedForDeletionIs(false);
   // A peer with even ids expects to find the parent's in the place of the child's.

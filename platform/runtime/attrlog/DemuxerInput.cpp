@@ -95,7 +95,7 @@ void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
     return guard(), receiveOrphan();
   if (header.attrId == releaseAttrId) return guard(), receiveRelease(header.entityId, adapter);
   if (!adapter && receiveWhileLent(header.entityId, header.attrId)) return;
-  if (!adapter && header.attrId == unknownReferentAttrId && lent_.contains(header.entityId))
+  if (!adapter && header.attrId == unknownReferentAttrId && ledger_.lent(header.entityId))
     return guard(), rewriteWhenBack(header.entityId, in_->nextint());
   if (!adapter && isMirror_) return receiveUnfollowedChild(header.entityId, header.attrId);
   // A read-only mirror writes nothing, not even of an entity that the owner does not know.
@@ -164,15 +164,13 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
     throw AttrLogEntityException("the peer released an entity that it did not announce");
   }
   Ptr<Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
-  bool const wasRoot =
-      isMirror_ && std::erase_if(roots_, [&](Root const& root) { return root.id == id; }) > 0;
-  auto const unfollowed = unfollowed_.extract(id);
-  auto const lent = unlend(id);
+  bool const wasRoot = isMirror_ && ledger_.rootDel(id);
+  ledger_.forget(id);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
   if (died && entity) {
     entity->zorMarkedForDeletionIs(true);
-    if (entity->parent()) noteDead(*entity);
+    if (entity->parent()) ledger_.died(*entity);
   }
   detach(*adapter);
   if (wasRoot && entity) withdrawOwnAnnouncements(*entity);
@@ -182,8 +180,8 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
 // arriving, so that the adapter that is put back takes the rest as the rest and not as a whole
 // text. One that is through before then is dropped, as an abort marker drops it.
 bool Demuxer::receiveWhileLent(EntityId const& id, AttributeId attrId) {
-  auto const lent = lent_.find(id);
-  auto const flow = lent != lent_.end() ? lent->second.flowIn : nullptr;
+  auto* const lent = ledger_.lent(id);
+  auto const flow = lent ? lent->flowIn : nullptr;
   if (!flow) return false;
   bool ended = false;
   if (attrId == markerAttrId) {
@@ -205,7 +203,7 @@ bool Demuxer::receiveWhileLent(EntityId const& id, AttributeId attrId) {
     zorFlowInIteratorDel<String8::Iterator>(flow.get(), flow->aid());
     zorFlowInIdxDeq<unsigned int>(flow);
   }
-  if (flow->isEmpty()) lent->second.flowIn = nullptr;
+  if (flow->isEmpty()) lent->flowIn = nullptr;
   return true;
 }
 
@@ -225,20 +223,19 @@ void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
     throw AttrLogEntityException(format(
         "the peer asks about entity id %llu, which it cannot have lost", 0ull + referent.value()));
   }
-  auto const written = peersReferences_.find({holder.id_, id});
+  auto const* written = ledger_.peersReference(holder.id_, id);
   Entity const* current = nullptr;
-  if (auto const* entity =
-          written != peersReferences_.end() ? holder.zorNotifierEntity() : nullptr) {
+  if (auto const* entity = written ? holder.zorNotifierEntity() : nullptr) {
     entity->zorForEachTarget([&](AttributeId at, Entity& target, bool owned) {
       if (at == id && !owned) current = &target;
     });
   }
-  if (current && written->second == referent && current == this->referent(referent)) {
+  if (current && *written == referent && current == this->referent(referent)) {
     throw AttrLogEntityException(
         format("the peer asks about entity id %llu, which it wrote into that reference itself",
                0ull + referent.value()));
   }
-  reported_[{holder.id_, id}] = referent;
+  ledger_.reportedIs(holder.id_, id, referent);
 }
 
 } // namespace Zor::NboAttrLog

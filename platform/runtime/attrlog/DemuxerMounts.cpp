@@ -11,19 +11,30 @@ namespace {
 
 using Entities = std::unordered_set<Entity const*>;
 
+/// Every entity that the roots lead to, themselves included.
+Entities reachableFrom(std::vector<Entity const*> order) {
+  Entities reachable;
+  std::erase_if(order, [&](Entity const* root) { return !root || !reachable.insert(root).second; });
+  for (std::size_t next = 0; next < order.size(); ++next) {
+    order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) {
+      if (reachable.insert(&target).second) order.push_back(&target);
+    });
+  }
+  return reachable;
+}
+
 } // namespace
 
 void Demuxer::mount(Ptr<Entity> const& root) {
   raiseError();
   auto* const type = ValidPtr(root)->fwkType();
   if (!root->zorHasAttrLogInterface()) throw RangeException(root->fullName() + " cannot be logged");
-  auto const isRoot = [&](Root const& known) { return known.entity == root; };
-  bool const known = std::ranges::any_of(roots_, isRoot);
+  bool const known = ledger_.rootOf(root.get());
 
   if (isMirror_) {
-    if (std::ranges::count(receivers_, root) > 0) return;
-    bool const tooLate = !known && std::ranges::any_of(roots_, [&](Root const& other) {
-      if (other.type != type || std::ranges::count(receivers_, other.entity) > 0) return false;
+    if (ledger_.receives(root.get())) return;
+    bool const tooLate = !known && std::ranges::any_of(ledger_.roots(), [&](Root const& other) {
+      if (other.type != type || ledger_.receives(other.entity.get())) return false;
       return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
     });
     // The owner does not send again what it has sent, and this end cannot ask it to.
@@ -32,13 +43,12 @@ void Demuxer::mount(Ptr<Entity> const& root) {
                                " has arrived on this link already: only a new pair of links can "
                                "bring it into this entity");
     }
-    receivers_.push_back(root);
+    ledger_.receiverIs(root);
   } else if (!known) {
     Ptr<Demuxer> const alive = this;
     try {
-      Root mounted{{}, type, root->name(), root};
-      publish(mounted);
-      roots_.push_back(std::move(mounted));
+      auto const id = publish(*root);
+      ledger_.rootIs({id, type, root->name(), root});
     } catch (...) {
       fail(root.get(), 0);
       raiseError();
@@ -60,9 +70,9 @@ bool Demuxer::mirrorsAnotherLinksOwner(Entity const& root, EntityId const& id) c
     // that owner's id back when the adapter returns. One that this end has announced there is in
     // that owner's tree as well, under an id that no owner gives out.
     auto const* adapter = other->reactorOf(root);
+    auto const* lent = adapter ? nullptr : other->ledger_.lentIdOf(&root);
     bool const mirrors = adapter ? adapter->isKnownToPeer() && !sameOwner(adapter->entityId())
-                                 : other->lentIds_.contains(&root) &&
-                                       !sameOwner(other->lentIds_.find(&root)->second);
+                                 : lent && !sameOwner(*lent);
     if (mirrors) return true;
   }
   return false;
@@ -116,70 +126,81 @@ bool Demuxer::isTwinsRecord(StreamAdapter const& adapter) const {
   return entity == applied || entity->zorParent() == applied;
 }
 
-void Demuxer::publish(Root& root) {
+EntityId Demuxer::publish(Entity& root) {
   // The mirror can receive into its root only once it has let go of an earlier mount of it.
-  while (!releases_.empty()) sendRelease();
-  root.id = root.entity->entityId(out_, false, true, true);
-  writeRecord(out_, {root.id, mountAttrId}, true);
+  sendReleases();
+  auto const id = root.entityId(out_, false, true, true);
+  writeRecord(out_, {id, mountAttrId}, true);
+  return id;
 }
 
 void Demuxer::unmount(Ptr<Entity> const& given) {
   Ptr<Demuxer> const alive = this;
   Ptr<Entity> const root = given;
   if (!root) return;
-  auto const mounted = std::ranges::find(roots_, root, &Root::entity);
-  bool const wasMounted = mounted != roots_.end();
+  auto const* const mounted = ledger_.rootOf(root.get());
 
   if (isMirror_) {
-    if (wasMounted) mounted->entity = nullptr;
-    if (std::erase(receivers_, root) == 0 && !wasMounted) return;
+    if (mounted) ledger_.rootLeft(*root);
+    if (!ledger_.receiverDel(*root) && !mounted) return;
     stopFollowing(*root);
-  } else if (wasMounted) {
+  } else if (mounted) {
     auto const id = mounted->id;
-    roots_.erase(mounted);
+    ledger_.rootDel(id);
     // What the host took out of a tree and kept stays on the link, and goes at an unmount that
     // leaves no root or finds the link more than twice as large as the last such unmount left it:
     // a walk of the link now and then, which costs no more than the link has grown by since.
-    bool const collect = roots_.empty() || adapters_.size() > 2 * collectedAt_;
+    bool const collect = ledger_.roots().empty() || ledger_.size() > 2 * collectedAt_;
     std::vector<Ptr<Entity>> withdrawn;
-    for (auto const& adapter : collect ? unreachableFromRoots() : onlyReachableFrom(*root)) {
+    std::vector<Entity*> visited;
+    for (auto const& adapter :
+         collect ? unreachableFromRoots() : onlyReachableFrom(*root, &visited)) {
       withdrawn.emplace_back(adapter->zorNotifierEntity());
       detach(*adapter);
     }
-    if (collect) collectedAt_ = adapters_.size();
+    if (collect) collectedAt_ = ledger_.size();
     // The mirror lets go of what it announced in the root, also of what the host has taken off
     // this link meanwhile: an adapter that comes back takes a new id, not one that the mirror is
     // releasing.
     auto const inRootOnly = [&](Entity const& entity) {
       for (auto const* at = entity.zorParent(); at; at = at->zorParent()) {
         if (at == root.get()) return true;
-        if (std::ranges::count(roots_, at, [](Root const& other) { return other.entity.get(); }))
-          return false;
+        if (ledger_.rootOf(at)) return false;
       }
       return false;
     };
-    std::vector<EntityId> released;
-    for (auto const& [id, lent] : lent_) {
-      if (lent.entity && inRootOnly(*lent.entity)) released.push_back(id);
+    // Where the unmount releases everything that no remaining root leads to, this end lets go of
+    // such an entity that the peer announced and the host took off the link, as it does of one
+    // whose adapter is here: the peer may never release it, as a referent that nothing refers to
+    // by now, and it would be held for good.
+    std::optional<Entities> reachable;
+    if (collect) {
+      std::vector<Entity const*> remaining;
+      for (auto const& other : ledger_.roots()) remaining.push_back(other.entity.get());
+      reachable = reachableFrom(std::move(remaining));
     }
-    for (auto const& id : released) unlend(id);
+    std::vector<EntityId> released;
+    if (visited.empty()) {
+      ledger_.forEachLent([&](EntityId const& id, Ledger::Kept const& lent) {
+        if (inRootOnly(*lent.entity) || (reachable && !reachable->contains(lent.entity.get())))
+          released.push_back(id);
+      });
+    }
+    // The root's own tree is all that can be in it.
+    for (auto const* entity : visited) {
+      if (auto const* lent = ledger_.lentIdOf(entity); lent && inRootOnly(*entity))
+        released.push_back(*lent);
+    }
+    for (auto const& id : released) ledger_.unlend(id);
     // It stays on the link if another root leads to it.
     if (reactor(id)) writeRecord(out_, {id, mountAttrId}, false);
   }
 }
 
 std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
-  Entities reachable;
-  std::vector<Entity const*> order;
-  for (auto const& root : roots_) {
-    if (root.entity && reachable.insert(root.entity.get()).second)
-      order.push_back(root.entity.get());
-  }
-  for (std::size_t next = 0; next < order.size(); ++next) {
-    order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) {
-      if (reachable.insert(&target).second) order.push_back(&target);
-    });
-  }
+  std::vector<Entity const*> roots;
+  for (auto const& root : ledger_.roots()) roots.push_back(root.entity.get());
+  auto const reachable = reachableFrom(std::move(roots));
   auto adapters = reactor();
   std::erase_if(adapters, [&](Ptr<StreamAdapter> const& adapter) {
     return reachable.contains(adapter->zorNotifierEntity());
@@ -190,9 +211,10 @@ std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
 // Referents may be shared between roots. What goes with one is what it leads to, short of another
 // root's tree, less what a reference from outside, on this link, leads to: the walk costs the
 // root's own entities and the references to them, not the link.
-std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
+std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root,
+                                                           std::vector<Entity*>* visited) const {
   Entities others;
-  for (auto const& known : roots_) {
+  for (auto const& known : ledger_.roots()) {
     if (known.entity && known.entity != &root) others.insert(known.entity.get());
   }
   auto const inAnotherRoot = [&](Entity const& entity) {
@@ -213,6 +235,7 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
       order.push_back(&target);
     });
   }
+  if (visited) *visited = order;
   Entities staying;
   std::vector<Entity*> kept;
   for (auto* entity : order) {
@@ -225,7 +248,7 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root) const {
       kept.push_back(entity);
       continue;
     }
-    for (auto const& [holder, id] : referencesTo(entity)) {
+    for (auto const& [holder, id] : ledger_.referencesTo(entity)) {
       if (leaving.contains(holder->zorNotifierEntity())) continue;
       staying.insert(entity);
       kept.push_back(entity);
@@ -257,8 +280,8 @@ void Demuxer::stopFollowing(Entity& root) {
     // The owner does not know of this, and may yet refer to the entity, or to a child that it adds
     // to it, from another root.
     if (adapter->announcer_ == StreamAdapter::Announcer::peer) {
-      unfollowed_[adapter->id_] = {entity->fwkType(),
-                                   adapter->zorLoggedAttrs().empty() ? entity : nullptr};
+      ledger_.unfollow(adapter->id_, entity->fwkType(),
+                       adapter->zorLoggedAttrs().empty() ? entity : nullptr);
     }
     detach(*adapter);
   }
@@ -278,19 +301,14 @@ void Demuxer::withdrawOwnAnnouncements(Entity& root) {
   }
 }
 
-Entity* Demuxer::referent(EntityId const& id) const {
-  if (auto const* adapter = reactor(id)) return adapter->zorNotifierEntity();
-  if (auto const lent = lent_.find(id); lent != lent_.end()) return lent->second.entity.get();
-  auto const found = unfollowed_.find(id);
-  return found == unfollowed_.end() ? nullptr : found->second.referent.get();
-}
+Entity* Demuxer::referent(EntityId const& id) const { return ledger_.entry(id).entity; }
 
 // The mirror follows none of these children, and makes only those that can be referents, by
 // themselves. The rest it knows by id, for the children that they get in turn.
 void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
-  auto const found = unfollowed_.find(parent);
-  if (found == unfollowed_.end() || id <= 0) return;
-  auto const* parentType = found->second.type;
+  auto const* found = ledger_.unfollowed(parent);
+  if (!found || id <= 0) return;
+  auto const* parentType = found->type;
   // A wrapper names the child's attribute among candidates, as it does for an adapter.
   auto const start = in_->position();
   std::size_t ctorArgsLength = 0;
@@ -314,43 +332,24 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   // it; its parent may have another id by now. An entity of another type or key has the id.
   auto const* known = reactor(childId);
   auto const* entity = known ? known->zorNotifierEntity() : nullptr;
-  auto const unfollowed = unfollowed_.find(childId);
+  auto const* unfollowed = ledger_.unfollowed(childId);
   if (known ? !entity || (entity->fwkType() == type && type->zorSameKey(*entity, *child))
-            : unfollowed != unfollowed_.end() && unfollowed->second.type == type) {
+            : unfollowed && unfollowed->type == type) {
     return;
   }
-  if (unfollowed != unfollowed_.end()) {
+  if (unfollowed || ledger_.lent(childId)) {
     throw AttrLogEntityException(
         format("entity id %llu is not free to be announced", 0ull + childId.value()));
   }
   checkAnnouncedId(childId, nullptr);
-  peerAnnounced(childId);
+  ledger_.peerAnnounced(childId);
   if (type->zorHasLoggedState()) child = nullptr;
-  unfollowed_.emplace(childId, Unfollowed{type, std::move(child)});
-}
-
-void Demuxer::noteDead(Entity const& copy) {
-  // A copy whose removal has arrived has left the trees, and most have died since. Now and then
-  // the notes of those go, at the cost of a walk of the trees for as many notes.
-  if (dead_.size() > 2 * adapters_.size() + 64) {
-    Entities reachable;
-    std::vector<Entity const*> order;
-    auto const reach = [&](Entity const* entity) {
-      if (entity && reachable.insert(entity).second) order.push_back(entity);
-    };
-    for (auto const& root : roots_) reach(root.entity.get());
-    for (auto const& root : receivers_) reach(root.get());
-    for (std::size_t next = 0; next < order.size(); ++next) {
-      order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) { reach(&target); });
-    }
-    std::erase_if(dead_, [&](Entity const* entity) { return !reachable.contains(entity); });
-  }
-  dead_.insert(&copy);
+  ledger_.unfollow(childId, type, std::move(child));
 }
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
   auto const* type = announced.fwkType();
-  for (auto const& root : receivers_) {
+  for (auto const& root : ledger_.receivers()) {
     if (root->fwkType() == type && type->zorSameKey(*root, announced) &&
         !root->zorNboAttrLogSa(out_))
       return root;
@@ -361,14 +360,14 @@ Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
 void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (!isMirror_) throw AttrLogRecordException("only the owner mounts roots");
   bool const mounted = in_->nextbool();
-  std::erase_if(roots_, [&](Root const& root) { return root.id == adapter.id_; });
+  ledger_.rootDel(adapter.id_);
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
   if (!mounted) return withdrawOwnAnnouncements(*entity);
   // A child has its place under its parent; a root that is here already would be mirrored twice.
   if (auto const parent = entity->parent(); parent && !parent->zorPathTo(*entity).empty()) {
     throw AttrLogEntityException(entity->fullName() + " is a child, and cannot be mounted");
   }
-  for (auto const& root : roots_) {
+  for (auto const& root : ledger_.roots()) {
     if (root.type == entity->fwkType() && root.name == entity->name()) {
       throw NameInUseException(entity->fullName() +
                                " has been mounted on this link already under another id");
@@ -378,7 +377,7 @@ void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (auto const root = mountedRootLike(*entity)) {
     throw NameInUseException(root->fullName() + " had arrived on this link before it was mounted");
   }
-  roots_.push_back({adapter.id_, entity->fwkType(), entity->name(), entity});
+  ledger_.rootIs({adapter.id_, entity->fwkType(), entity->name(), entity});
 }
 
 } // namespace Zor::NboAttrLog

@@ -31,102 +31,19 @@ void Demuxer::dropFlowOut(StreamAdapter& adapter) {
 
 void Demuxer::reportUnknownReferent(EntityId const& holder, AttributeId id,
                                     EntityId const& referent) {
-  toReport_[{holder, id}] = referent;
+  ledger_.toReportIs(holder, id, referent);
 }
 
 void Demuxer::referenceFromPeerIs(EntityId const& holder, AttributeId id, Entity const* referent) {
   // By the referent's id, so that the note cannot be taken for another entity at its address.
   auto const* known = referent && bothEndsWrite_ ? reactorOf(*referent) : nullptr;
-  if (!known) {
-    peersReferences_.erase({holder, id});
-  } else {
-    peersReferences_[{holder, id}] = known->entityId();
-  }
-}
-
-void Demuxer::referenceIs(StreamAdapter& holder, AttributeId id, Entity const* referent) {
-  auto& references = holder.references_;
-  auto known = std::ranges::find(references, id, &StreamAdapter::Reference::id);
-  if (known != references.end()) {
-    if (known->referent == referent) return;
-    unlist(holder, known - references.begin());
-    if (!referent) {
-      *known = references.back();
-      references.pop_back();
-      return;
-    }
-    known->referent = referent;
-  } else if (!referent) {
-    return;
-  } else {
-    known = references.insert(references.end(), {id, referent, 0});
-  }
-  auto& list = referrers_[referent];
-  known->place = list.size();
-  list.push_back({&holder, id});
-}
-
-void Demuxer::noteReferences(StreamAdapter& holder) {
-  forgetReferences(holder);
-  auto const* entity = holder.zorNotifierEntity();
-  if (!entity) return;
-  std::pair context{this, &holder};
-  entity->zorForEachReferent(
-      [](void* given, AttributeId id, Entity const& referent) {
-        auto const [demuxer, holder] = *static_cast<decltype(context)*>(given);
-        demuxer->referenceIs(*holder, id, &referent);
-      },
-      &context);
-}
-
-void Demuxer::forgetReferences(StreamAdapter& holder) {
-  for (std::size_t at = 0; at < holder.references_.size(); ++at) unlist(holder, at);
-  holder.references_.clear();
-}
-
-// The last in the list takes the place of the one that goes, and its holder learns of it.
-void Demuxer::unlist(StreamAdapter const& holder, std::size_t at) {
-  auto const& reference = holder.references_[at];
-  auto const found = referrers_.find(reference.referent);
-  auto& list = found->second;
-  auto const last = list.back();
-  list[reference.place] = last;
-  list.pop_back();
-  if (reference.place < list.size()) {
-    std::ranges::find(last.holder->references_, last.id, &StreamAdapter::Reference::id)->place =
-        reference.place;
-  }
-  if (!list.empty()) return;
-  referrers_.erase(found);
-  if (referrers_.bucket_count() > 64 && 8 * referrers_.size() < referrers_.bucket_count())
-    referrers_.rehash(0);
-}
-
-// An adapter that was switched off has not heard of every change, so each note is checked.
-auto Demuxer::referencesTo(Entity const* entity) const
-    -> std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> {
-  std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> found;
-  auto const listed = referrers_.find(entity);
-  if (listed == referrers_.end()) return found;
-  for (auto const& [holder, id] : listed->second) {
-    auto const* owner = holder->zorNotifierEntity();
-    std::tuple context{id, entity, false};
-    if (owner) {
-      owner->zorForEachReferent(
-          [](void* given, AttributeId at, Entity const& referent) {
-            auto& [id, entity, leads] = *static_cast<decltype(context)*>(given);
-            leads = leads || (at == id && &referent == entity);
-          },
-          &context);
-    }
-    if (std::get<2>(context)) found.emplace_back(holder, id);
-  }
-  return found;
+  auto const referentId = known ? known->entityId() : EntityId();
+  ledger_.peersReferenceIs(holder, id, known ? &referentId : nullptr);
 }
 
 bool Demuxer::owesOutput() const {
-  return !schedule_.empty() || !releases_.empty() || !toReport_.empty() || !reported_.empty() ||
-         !displaced_.empty();
+  return !schedule_.empty() || ledger_.owesRelease() || !ledger_.toReport().empty() ||
+         !ledger_.reported().empty() || ledger_.anyDisplaced();
 }
 
 std::span<std::byte const> Demuxer::output() {
@@ -138,7 +55,7 @@ std::span<std::byte const> Demuxer::output() {
     while (isOpen() && out_->hasRoomForATurn()) {
       if (serveControlRecord()) continue;
       if (fruitless >= 2 * schedule_.size()) {
-        if (displaced_.empty()) break;
+        if (!ledger_.anyDisplaced()) break;
         rewriteDisplaced();
         fruitless = 0;
         continue;
@@ -149,7 +66,7 @@ std::span<std::byte const> Demuxer::output() {
           before == std::pair(out_->buffered().size(), schedule_.size()) ? fruitless + 1 : 0;
     }
     // A link that is never through with its flow-outs must still get to this.
-    if (isOpen() && !displaced_.empty()) rewriteDisplaced();
+    if (isOpen() && ledger_.anyDisplaced()) rewriteDisplaced();
   } catch (...) {
     fail(nullptr, 0);
   }
@@ -159,13 +76,13 @@ std::span<std::byte const> Demuxer::output() {
 
 // Releases come first: a peer must have heard of one before it is asked about that entity.
 bool Demuxer::serveControlRecord() {
-  if (!releases_.empty()) {
+  if (ledger_.owesRelease()) {
     sendRelease();
-  } else if (!toReport_.empty()) {
-    auto const report = toReport_.extract(toReport_.begin());
+  } else if (!ledger_.toReport().empty()) {
+    auto const report = ledger_.nextToReport();
     writeRecord(out_, {report.key().first, unknownReferentAttrId}, report.key().second,
                 report.mapped());
-  } else if (!reported_.empty()) {
+  } else if (!ledger_.reported().empty()) {
     rewriteUnknownReferent();
   } else {
     return false;
@@ -193,18 +110,15 @@ void Demuxer::serveTurn() {
 }
 
 void Demuxer::sendRelease() {
-  auto const [id, why] = releases_.back();
+  auto const [id, why] = ledger_.nextRelease();
   writeRecord(out_, {id, releaseAttrId}, static_cast<std::uint8_t>(why));
-  releases_.pop_back();
-  // An unmount of a large tree leaves nothing behind.
-  if (releases_.empty() && releases_.capacity() > 256) releases_.shrink_to_fit();
 }
 
 // If the reference still leads to the referent, and that still has the id that the peer could not
 // place, it was announced under a parent that the peer no longer has. It then has to stand by
 // itself. A reference that has changed since has been written again already.
 void Demuxer::rewriteUnknownReferent() {
-  auto const report = reported_.extract(reported_.begin());
+  auto const report = ledger_.nextReported();
   auto const attrId = report.key().second;
   Ptr<StreamAdapter> const holder = reactor(report.key().first);
   Ptr<StreamAdapter> const stale = reactor(report.mapped());
@@ -223,24 +137,24 @@ void Demuxer::rewriteUnknownReferent() {
 }
 
 void Demuxer::rewriteDisplaced() {
-  auto const displaced = std::exchange(displaced_, {});
-  for (auto& root : roots_) {
-    if (!isMirror_ && displaced.contains(root.entity.get())) publish(root);
+  auto const displaced = ledger_.takeDisplaced();
+  for (auto root : isMirror_ ? std::vector<Root>() : ledger_.roots()) {
+    if (!displaced.contains(root.entity.get())) continue;
+    root.id = publish(*root.entity);
+    ledger_.rootIs(std::move(root));
   }
 
   std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> references;
   for (auto const* entity : displaced)
-    std::ranges::move(referencesTo(entity), std::back_inserter(references));
+    std::ranges::move(ledger_.referencesTo(entity), std::back_inserter(references));
   // In the order of the holders' ids, as the peer would see them in a walk of the link.
   std::ranges::sort(references, {}, [](auto const& reference) {
     return std::pair(reference.first->entityId().value(), reference.second);
   });
   for (auto const& [adapter, id] : references) adapter->doNotification(id, nullptr);
   // A holder whose adapter is off the link writes them once it is back.
-  for (auto const& lent : lent_) {
-    lent.second.entity->zorForEachTarget([&](AttributeId id, Entity& target, bool owned) {
-      if (!owned && displaced.contains(&target)) rewriteWhenBack(lent.first, id);
-    });
+  for (auto const* entity : displaced) {
+    for (auto const& [holder, id] : ledger_.lentReferencesTo(entity)) rewriteWhenBack(holder, id);
   }
 }
 

@@ -20,7 +20,7 @@ void Link::unmount(Ptr<Entity> const& root) { demuxer_->unmount(root); }
 
 std::vector<Ptr<Entity>> Link::roots() const {
   std::vector<Ptr<Entity>> roots;
-  for (auto const& root : demuxer_->roots_) {
+  for (auto const& root : demuxer_->ledger_.roots()) {
     if (root.entity) roots.push_back(root.entity);
   }
   return roots;

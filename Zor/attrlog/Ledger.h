@@ -1,0 +1,265 @@
+#pragma once
+
+#include "Zor/attrlog/AdapterTable.h"
+
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Zor {
+class ZorType;
+}
+
+namespace Zor::NboAttrLog {
+
+class Demuxer;
+
+/// What one link knows of each id, in one place: every id that it has given out or been told of
+/// and still speaks of has one entry, and each entry stands in one way at a time. Each method that
+/// changes it is one transition, and nothing else changes it; `audit()` says what does not hold.
+///
+/// - An id on the link has its adapter in the table. The adapter says who announced the entity
+///   (nobody yet: the announcement is pending), the parent id under which the peer has it, and
+///   whether the link holds the entity (only one that the peer announced).
+/// - An id of the peer's whose adapter this end's host has taken off the link is lent: the entry
+///   holds the entity until the peer releases the id or the adapter comes back, with what was on
+///   its way in and, where this end writes, what the entity owes.
+/// - An id of the owner's under a root that the mirror has unmounted is unfollowed: the entry keeps
+///   its type, and the entity if it can be a referent, until the owner releases it.
+/// - An id of this end's that has left the link is released, first in the queue of releases that
+///   the peer is owed, then no more.
+///
+/// Beside the entries: what refers to each entity on the link (each adapter keeps its own half of
+/// that list), what the peer wrote into a reference, which references one end could not place, the
+/// entities whose references are to be written again, the copies whose originals the peer released
+/// as dead, and the blocks of serials from which this end's ids came.
+class ZOR_API Ledger {
+public:
+  using Announcer = StreamAdapter::Announcer;
+  /// Why the end that announced an entity no longer speaks of it.
+  enum class Release : std::uint8_t { withdrawn, died };
+  /// How an id stands on the link.
+  enum class Standing : std::uint8_t { unknown, pending, known, lent, unfollowed };
+
+  /// One id's entry, as it is now.
+  struct Entry {
+    Standing standing = Standing::unknown;
+    Announcer announcer = Announcer::nobody;
+    /// The entity that the id names here, or null: one that is unfollowed and cannot be a
+    /// referent, or one that has died.
+    Entity* entity = nullptr;
+    /// Whether the link keeps the entity alive for the peer.
+    bool held = false;
+    /// The parent's id under which the peer has the entity; null for an orphan or a root.
+    EntityId under;
+    StreamAdapter* adapter = nullptr;
+  };
+
+  /// What the link keeps for an id of the peer's that has no adapter here.
+  struct Kept {
+    Standing standing;
+    Ptr<Entity> entity;
+    /// The type of an unfollowed entity, so that its children are known too.
+    ZorType const* type = nullptr;
+    EntityId under;
+    /// What was on its way in, which the adapter that the host puts back goes on with.
+    Ptr<FlowIn> flowIn = nullptr;
+    /// Where this end writes: what the entity owes the peer, which the adapter kept here goes on
+    /// noting. Without it, the entity owes everything when it is back.
+    Ptr<FlowOut> owed = nullptr;
+    Ptr<StreamAdapter> adapter = nullptr;
+    /// Where it owes: each reference's referent when the entity left the link. A reference that
+    /// changes since is owed anyway.
+    std::vector<std::pair<AttributeId, Entity const*>> references = {};
+  };
+
+  /// A reference on this link, by its holder's adapter and the attribute.
+  struct Referrer {
+    StreamAdapter* holder;
+    AttributeId id;
+  };
+  /// For the reference in an attribute of an entity, a referent that one end does not know.
+  using UnknownReferents = std::map<std::pair<EntityId, AttributeId>, EntityId>;
+
+  /// A root of the owner's on this link. The mirror keeps the id of one that it has unmounted,
+  /// without the entity.
+  struct Root {
+    EntityId id;
+    ZorType* type;
+    Name name;
+    Ptr<Entity> entity;
+  };
+
+  explicit Ledger(Demuxer& link);
+
+  Entry entry(EntityId const& id) const;
+
+  // The ids
+
+  /// An id for an entity that this end announces, which no link of the process has given out.
+  EntityId newId();
+  /// Whether this link has given out the id, for an entity of this end's.
+  bool gaveOut(EntityId const& id) const;
+  /// Notes an id by which the peer announces an entity.
+  void peerAnnounced(EntityId const& id);
+  /// Whether a reference that this end wrote can name that id and still be unknown to the peer:
+  /// the id is one that this link gave out, or one that the peer has released.
+  bool peerMayNotKnow(EntityId const& id) const;
+
+  // On the link
+
+  /// Null if the id is not in use. No reference is added.
+  StreamAdapter* adapter(EntityId const& id) const { return adapters_[id]; }
+  /// All of them as they are now, in the order of their ids.
+  std::vector<Ptr<StreamAdapter>> adapters() const { return adapters_.all(); }
+  std::size_t size() const { return adapters_.size(); }
+  /// The adapter comes onto the link under a free id, which it is to announce or the peer has.
+  void enter(StreamAdapter& adapter, EntityId const& id);
+  /// The adapter takes the place of another of the same entity, and what the peer knows of that.
+  void replace(StreamAdapter& adapter, StreamAdapter& other);
+  /// The peer has announced the entity of an adapter on the link under its id.
+  void announcedByPeer(StreamAdapter& adapter, Ptr<Entity> held);
+  /// The peer knows the adapter's entity, and has it under that parent's id where one is given. If
+  /// nobody had announced it, this end has.
+  void placed(StreamAdapter& adapter, std::optional<EntityId> const& under);
+  /// The adapter leaves the link: the peer is owed a release if this end announced the entity, and
+  /// what the link knew of its references goes. The caller drops its flow-out first. Letting go
+  /// of the entity comes last, since that may be its end, and its handlers may do anything.
+  Ptr<StreamAdapter> leave(EntityId const& id, Release why);
+  /// The peer keeps the id for another entity: the adapter leaves without a release.
+  void disown(StreamAdapter& adapter) { adapter.announcer_ = Announcer::nobody; }
+
+  // Lent and unfollowed
+
+  /// The id's entry if it is lent, else null.
+  Kept* lent(EntityId const& id);
+  Kept const* lent(EntityId const& id) const;
+  /// The id under which the entity is lent, or null.
+  EntityId const* lentIdOf(Entity const* entity) const;
+  void lend(EntityId const& id, Kept kept);
+  /// Takes the lent entry out, if there is one.
+  std::optional<Kept> unlend(EntityId const& id);
+  /// Calls `f(id, entry)` for each lent id, in their order.
+  void forEachLent(auto const& f) const {
+    for (auto const& [id, kept] : kept_) {
+      if (kept.standing == Standing::lent) f(id, kept);
+    }
+  }
+  Kept const* unfollowed(EntityId const& id) const;
+  void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent);
+  /// The peer has released the id: whatever is kept for it goes.
+  void forget(EntityId const& id);
+
+  // Roots
+
+  std::vector<Root> const& roots() const { return roots_; }
+  /// The root with that entity, or null.
+  Root const* rootOf(Entity const* entity) const;
+  /// The owner has published a root, or has published it again under another id; or the mirror
+  /// has heard of a root's mount.
+  void rootIs(Root root);
+  /// The root under that id is no longer mounted. Whether it was.
+  bool rootDel(EntityId const& id);
+  /// The mirror's host has unmounted the root: its id stays, without the entity.
+  void rootLeft(Entity const& entity);
+  /// The roots that the mirror's host has mounted to receive the owner's into.
+  std::vector<Ptr<Entity>> const& receivers() const { return receivers_; }
+  bool receives(Entity const* entity) const;
+  void receiverIs(Ptr<Entity> root) { receivers_.push_back(std::move(root)); }
+  /// Whether it was one.
+  bool receiverDel(Entity const& root) { return std::erase(receivers_, &root) > 0; }
+  /// The entities of the roots and the receivers.
+  std::vector<Entity const*> trees() const;
+
+  // Releases
+
+  bool owesRelease() const { return !releases_.empty(); }
+  /// The next release that the peer is owed, which leaves the queue.
+  std::pair<EntityId, Release> nextRelease();
+
+  // References
+
+  /// Notes what a reference of an adapter's entity leads to now, or null.
+  void referenceIs(StreamAdapter& holder, AttributeId id, Entity const* referent);
+  /// Notes every reference of the adapter's entity anew, after it heard nothing for a while.
+  void noteReferences(StreamAdapter& holder);
+  void forgetReferences(StreamAdapter& holder);
+  /// The holders on this link whose reference leads to the entity now, which is only compared.
+  std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> referencesTo(Entity const* entity) const;
+  /// The lent holders that owe what they hear, whose reference leads to the entity now.
+  std::vector<std::pair<EntityId, AttributeId>> lentReferencesTo(Entity const* entity) const;
+  /// For a reference, the id of the referent that the peer wrote into it, or null.
+  EntityId const* peersReference(EntityId const& holder, AttributeId id) const;
+  void peersReferenceIs(EntityId const& holder, AttributeId id, EntityId const* referent);
+
+  // What one end could not place
+
+  void toReportIs(EntityId const& holder, AttributeId id, EntityId const& referent) {
+    toReport_[{holder, id}] = referent;
+  }
+  void reportedIs(EntityId const& holder, AttributeId id, EntityId const& referent) {
+    reported_[{holder, id}] = referent;
+  }
+  UnknownReferents const& toReport() const { return toReport_; }
+  UnknownReferents const& reported() const { return reported_; }
+  /// The first of them, which leaves the list.
+  UnknownReferents::node_type nextToReport() { return toReport_.extract(toReport_.begin()); }
+  UnknownReferents::node_type nextReported() { return reported_.extract(reported_.begin()); }
+  /// Those that this end is to report of a holder.
+  UnknownReferents holdersToReport(EntityId const& holder) const;
+  void toReportAre(UnknownReferents asks) { toReport_.merge(asks); }
+
+  // What is to be written again, and what has died
+
+  /// The references to the entity are to be written again, which announces it anew.
+  void displaced(Entity const& entity) { displaced_.insert(&entity); }
+  bool anyDisplaced() const { return !displaced_.empty(); }
+  std::unordered_set<Entity const*> takeDisplaced() { return std::exchange(displaced_, {}); }
+  /// The peer released the original of a copy in a tree as dead. Notes of copies that have left
+  /// the trees since go now and then, at the cost of a walk of the trees.
+  void died(Entity const& copy);
+  bool hasDied(Entity const& copy) const { return dead_.contains(&copy); }
+
+  /// The link has closed: nothing is held, and nothing is owed.
+  void clear();
+  /// What does not hold; empty if all is well. With `idle`, also what holds once both ends have
+  /// sent and received all.
+  std::string audit(bool idle = false) const;
+
+private:
+  /// Whether an id is of the peer's role.
+  bool isPeers(EntityId const& id) const;
+  void unlist(StreamAdapter const& holder, std::size_t at);
+
+  Demuxer& link_;
+  AdapterTable adapters_;
+  std::map<EntityId, Kept> kept_;
+  std::vector<Root> roots_;
+  std::vector<Ptr<Entity>> receivers_;
+  std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
+  /// For each referent, the lent holders that note their references, and the attribute.
+  std::unordered_map<Entity const*, std::vector<std::pair<EntityId, AttributeId>>> lentReferrers_;
+  std::vector<std::pair<EntityId, Release>> releases_;
+  UnknownReferents toReport_;
+  UnknownReferents reported_; // by the peer
+  /// It counts only while the reference still leads there: the host may have written it meanwhile
+  /// unheard.
+  std::map<std::pair<EntityId, AttributeId>, EntityId> peersReferences_;
+  std::unordered_set<Entity const*> displaced_; // only compared, never followed
+  /// For each referent, the references on this link that led to it when their adapters last
+  /// heard, with the place of each in its adapter's notes.
+  std::unordered_map<Entity const*, std::vector<Referrer>> referrers_; // keys are only compared
+  /// The serials of this end's ids: blocks taken from the process, [first, end) each, which double
+  /// in size, so that a link that lives long keeps few. It has given out those below `nextSerial_`.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> serials_;
+  std::uint64_t nextSerial_ = 0;
+  /// The highest id of the peer's role by which it has announced an entity on this link.
+  std::uint64_t highestPeersId_ = 0;
+  /// Copies in a tree whose originals the peer has released as dead: what it announces in their
+  /// place is another entity. Only compared, never followed; the mark on the entity says whether it
+  /// still holds, and this says that it is this link's.
+  std::unordered_set<Entity const*> dead_;
+};
+
+} // namespace Zor::NboAttrLog
