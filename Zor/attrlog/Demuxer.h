@@ -156,6 +156,7 @@ private:
 
   using Root = Ledger::Root;
 
+  class ApplyingScope;
   /// Refuses a closed link and a second entry while it lives, and holds the demultiplexer.
   class Activity {
   public:

@@ -33,9 +33,6 @@ private:
   std::vector<Demuxer*> demuxers_;
   /// The last serial that a link of this process has taken for its ids.
   std::uint64_t lastSerial_ = 0;
-  /// The link whose record is being applied, and the entity that the record is for.
-  Demuxer const* applying_ = nullptr;
-  EntityId applyingTo_;
 };
 
 } // namespace NboAttrLog

@@ -86,7 +86,7 @@ public:
         mute | inbound | resyncMark | writeHold | readOnlyProxy | alwaysDefer;
     constexpr auto needed = writeEnable | streaming;
     if ((flags_.value() & (obstacles | needed)) == needed && !flowIn_ && zorEntity() &&
-        out_->hasSufficientBuffer() && !zorIsTwinsRecord()) {
+        out_->hasSufficientBuffer() && !(applyingMirror() && zorIsTwinsRecord())) {
       return true;
     }
     return zorAdmit(id) == Admission::local && zorWriteOrDefer(id);

@@ -158,6 +158,11 @@ public:
 
   virtual void zorDoZombieReactors(bool zombie) = 0;
 
+  /// While a mirror link applies a record: that link, and the id that the record is for. Null at
+  /// all other times, which is all that a change of the host's looks at.
+  static NboAttrLog::Demuxer const* applyingMirror() { return applyingMirror_; }
+  static EntityId const& applyingTo() { return applyingTo_; }
+
 protected:
   /// The next change of this attribute is the peer's.
   bool isInboundFor(AttributeId id) const {
@@ -178,6 +183,9 @@ protected:
 private:
   friend class NboAttrLog::Demuxer;
   friend class NboAttrLog::Ledger;
+
+  static NboAttrLog::Demuxer const* applyingMirror_;
+  static EntityId applyingTo_;
 
   SyncMode syncMode_ = syncModeContinuous;
   AttributeId inboundAttrId_ = 0;

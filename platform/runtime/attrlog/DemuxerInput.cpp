@@ -23,6 +23,27 @@ auto readSection(In& in, Out::PayloadSection section, auto const& read) {
 
 } // namespace
 
+// Another mirror link that has the entity, or its parent, under the same odd id hears the change
+// as its owner's too (`isTwinsRecord`). A record that a handler's `receive()` of another link
+// applies inside this one's restores this one's when it ends.
+class Demuxer::ApplyingScope {
+public:
+  ApplyingScope(Demuxer const* mirror, EntityId const& id)
+      : outer_(StreamAdapter::applyingMirror_), outerId_(StreamAdapter::applyingTo_) {
+    StreamAdapter::applyingMirror_ = mirror;
+    StreamAdapter::applyingTo_ = id;
+  }
+  ApplyingScope(ApplyingScope const&) = delete;
+  ~ApplyingScope() {
+    StreamAdapter::applyingMirror_ = outer_;
+    StreamAdapter::applyingTo_ = outerId_;
+  }
+
+private:
+  Demuxer const* const outer_;
+  EntityId const outerId_;
+};
+
 void Demuxer::receive(std::span<std::byte const> bytes) {
   Activity const activity(*this);
   try {
@@ -69,18 +90,13 @@ bool Demuxer::receiveRecord() {
   in_->nextBytes(headerSize);
   ConnectionInSizeAnchor payload(*in_, payloadSize);
   Ptr<StreamAdapter> const adapter = reactor(header.entityId);
-  auto& manager = globalNboAttrLogDemuxerManager();
-  auto const outer = std::pair(manager.applying_, manager.applyingTo_);
-  manager.applying_ = this;
-  manager.applyingTo_ = header.entityId;
   try {
+    ApplyingScope const applying(isMirror_ ? this : nullptr, header.entityId);
     dispatch(header, adapter && adapter->isKnownToPeer() ? adapter.get() : nullptr);
   } catch (...) {
-    std::tie(manager.applying_, manager.applyingTo_) = outer;
     auto const attrId = std::max<std::int64_t>(header.attrId, -std::int64_t{header.attrId});
     fail(adapter ? adapter->zorNotifierEntity() : nullptr, static_cast<AttributeId>(attrId));
   }
-  std::tie(manager.applying_, manager.applyingTo_) = outer;
   payload.skipTheRest();
   return true;
 }

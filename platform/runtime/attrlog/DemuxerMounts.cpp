@@ -115,9 +115,8 @@ void Demuxer::checkOneOwnerUnder(StreamAdapter const& parent, EntityId const& id
 
 // The record is for the entity or for its parent, which makes, refreshes and removes children.
 bool Demuxer::isTwinsRecord(StreamAdapter const& adapter) const {
-  auto const& manager = globalNboAttrLogDemuxerManager();
-  auto const* other = manager.applying_;
-  auto const id = manager.applyingTo_;
+  auto const* other = StreamAdapter::applyingMirror();
+  auto const& id = StreamAdapter::applyingTo();
   if (!other || other == this || !other->isMirror_ || !isMirror_ || !id.isOdd()) return false;
   auto const* twin = other->reactor(id);
   auto const* applied = twin ? twin->zorNotifierEntity() : nullptr;

@@ -52,7 +52,7 @@ auto Adapter::zorAdmit(AttributeId id) -> Admission {
     return demuxer_ && zorEntity() ? Admission::fromPeer : Admission::silent;
   }
   // No change of the host's, and nothing that the owner is owed.
-  if (zorIsTwinsRecord()) return Admission::silent;
+  if (applyingMirror() && zorIsTwinsRecord()) return Admission::silent;
   if (!demuxer_ || !zorEntity() || flags_.has(writeHold) || !flags_.has(writeEnable)) {
     // Off its link, the adapter notes what the peer is owed once it is back.
     if (auto* const link = offLink()) link->changedWhileOff(*this, id);

@@ -5,6 +5,9 @@
 
 namespace Zor {
 
+NboAttrLog::Demuxer const* StreamAdapter::applyingMirror_ = nullptr;
+EntityId StreamAdapter::applyingTo_;
+
 auto StreamAdapter::SyncModeInstance(unsigned int number) -> SyncMode {
   if (number > syncModeContinuous) throw RangeException(format("%u is no sync mode", number));
   return static_cast<SyncMode>(number);
