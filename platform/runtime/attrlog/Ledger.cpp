@@ -15,6 +15,20 @@ void eraseHolder(auto& referents, EntityId const& holder) {
                   referents.upper_bound({holder, INT32_MAX}));
 }
 
+/// Whether the reference in that attribute of the holder leads to the entity now.
+bool leadsTo(Entity const* holder, AttributeId id, Entity const* entity) {
+  std::tuple context{id, entity, false};
+  if (holder) {
+    holder->zorForEachReferent(
+        [](void* given, AttributeId at, Entity const& referent) {
+          auto& [id, entity, leads] = *static_cast<decltype(context)*>(given);
+          leads = leads || (at == id && &referent == entity);
+        },
+        &context);
+  }
+  return std::get<2>(context);
+}
+
 } // namespace
 
 Ledger::Ledger(Demuxer& link) : link_(link) {
@@ -192,14 +206,7 @@ auto Ledger::lentReferencesTo(Entity const* entity) const
   auto const listed = lentReferrers_.find(entity);
   if (listed == lentReferrers_.end()) return found;
   for (auto const& [holder, attr] : listed->second) {
-    std::tuple context{attr, entity, false};
-    lent(holder)->entity->zorForEachReferent(
-        [](void* given, AttributeId at, Entity const& referent) {
-          auto& [id, entity, leads] = *static_cast<decltype(context)*>(given);
-          leads = leads || (at == id && &referent == entity);
-        },
-        &context);
-    if (std::get<2>(context)) found.emplace_back(holder, attr);
+    if (leadsTo(lent(holder)->entity.get(), attr, entity)) found.emplace_back(holder, attr);
   }
   return found;
 }
@@ -332,17 +339,7 @@ auto Ledger::referencesTo(Entity const* entity) const
   auto const listed = referrers_.find(entity);
   if (listed == referrers_.end()) return found;
   for (auto const& [holder, id] : listed->second) {
-    auto const* owner = holder->zorNotifierEntity();
-    std::tuple context{id, entity, false};
-    if (owner) {
-      owner->zorForEachReferent(
-          [](void* given, AttributeId at, Entity const& referent) {
-            auto& [id, entity, leads] = *static_cast<decltype(context)*>(given);
-            leads = leads || (at == id && &referent == entity);
-          },
-          &context);
-    }
-    if (std::get<2>(context)) found.emplace_back(holder, id);
+    if (leadsTo(holder->zorNotifierEntity(), id, entity)) found.emplace_back(holder, id);
   }
   return found;
 }
