@@ -795,5 +795,29 @@ TEST_F(HostCallsWithMirrorWrites, ACopyReplacedInAWalkOfItsRootSendsWhatItOwes) 
   EXPECT_EQ(kept->minPower().value(), 450);
 }
 
+// The owner refers to a device that the mirror made in one slot from a supply that the mirror made
+// in another, removes that supply, and unmounts and mounts the root before the mirror has heard of
+// any of it. The unmount lets go of every entity that no remaining root leads to, the removed
+// supply and the mirror's device in the root included. The mirror still has the supply when the
+// root's release arrives, but a supply that no root leads to keeps nothing on the link: the mirror
+// lets go of its device too, and binds its copy to the id under which the mount announces it.
+TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatOnlyARemovedSupplyReferredToKeepsItsCopy) {
+  auto const made =
+      slot(slotsCopy, 1)->alternateDeviceBaseIs("made", Hardware::SmbusDeviceId(0x21));
+  slot(slotsCopy, 2)->fruDel();
+  auto const supply = slot(slotsCopy, 2)->fruIs(SlotId(2));
+  converge();
+  auto const device = slot(slots, 1)->alternateDeviceBase();
+  ASSERT_NE(device, nullptr);
+  fru(slots, 2)->deviceBaseIs(device);
+  slot(slots, 2)->fruDel();
+  links->owner.unmount(slots);
+  links->owner.mount(slots);
+  converge();
+  EXPECT_EQ(slot(slotsCopy, 1)->alternateDeviceBase(), made);
+  EXPECT_EQ(links->mirror.demuxer().referent(Zor::EntityId::of(idOn(links->owner, device))),
+            made.get());
+}
+
 } // namespace
 } // namespace test

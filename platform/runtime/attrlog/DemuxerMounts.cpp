@@ -235,6 +235,15 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root,
     });
   }
   if (visited) *visited = order;
+  // A holder outside what leaves keeps its referent on the link only where a remaining root may
+  // lead to it: its parents lead to one, or it has none and something on the link refers to it.
+  // One that was taken out of its tree, and that its host keeps, does not: the owner may have let
+  // go of both.
+  auto const anchored = [&](Entity const& holder) {
+    auto const* top = &holder;
+    while (auto const* parent = top->zorParent()) top = parent;
+    return ledger_.rootOf(top) || ledger_.receives(top) || !ledger_.referencesTo(top).empty();
+  };
   Entities staying;
   std::vector<Entity*> kept;
   for (auto* entity : order) {
@@ -248,7 +257,8 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root,
       continue;
     }
     for (auto const& [holder, id] : ledger_.referencesTo(entity)) {
-      if (leaving.contains(holder->zorNotifierEntity())) continue;
+      if (leaving.contains(holder->zorNotifierEntity()) || !anchored(*holder->zorNotifierEntity()))
+        continue;
       staying.insert(entity);
       kept.push_back(entity);
       break;
