@@ -80,6 +80,9 @@ public:
   /// announced, as `withdraw` does for the entity, since the peer still names it by that id. Its
   /// adapter takes the id again when it comes back.
   void lendDescendants(Entity& entity);
+  /// This end's host has taken a root's adapter off: the peer lets go of what it announced in the
+  /// root's tree, and this end does the same.
+  void dropPeersAnnouncementsIn(Entity& root);
   /// Writes the releases that are owed, before records that announce successors of their entities.
   void sendReleases() {
     while (ledger_.owesRelease()) sendRelease();

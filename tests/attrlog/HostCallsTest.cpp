@@ -704,6 +704,31 @@ TEST_F(HostCallsWithMirrorWrites, AnIdThatTheMirrorReleasedIsNotHeldWhereTheOwne
   }
 }
 
+// The mirror gives a supply a component that refers to a directory of its own. The owner's host
+// switches the component's adapter off, moves the supply to a side link, puts back the root's
+// adapter, and brings the supply back by hand. The mirror lets go of what it made in the root with
+// the root's id, while the owner names it in the tree that it announces again: the copy's
+// component still leads to a directory once the links are idle.
+TEST_F(HostCallsWithMirrorWrites, WhatTheMirrorMadeInARootThatIsPutBackKeepsItsReferent) {
+  auto const supply = fixedCopy->powerSupplyFixed(SlotId(1));
+  supply->componentIs("made", Zor::make<Zor::Dir>("made parts").get());
+  converge();
+  Connection beside(true);
+  auto const original = fixed->powerSupplyFixed(SlotId(1));
+  auto const off = switchOff(links->owner, original->component());
+  move(original, links->owner, beside.owner);
+  putBack(links->owner, fixed);
+  settle({&*links, &beside});
+  off->hasNotificationActiveIs(true);
+  takeOff(beside.owner, original);
+  putOn(links->owner, original);
+  settle({&*links, &beside});
+  converge();
+  ASSERT_NE(supply->component(), nullptr);
+  EXPECT_NE(supply->component()->dir(), nullptr);
+  expectSameIds(links->owner, links->mirror);
+}
+
 // A slot that the owner's host moves to a side link takes its device off the first link too. The
 // slot is removed and let go of there, while a supply still refers to the device: the device is on
 // the first link again, and a second reference to it leads to the copy that the first one does.

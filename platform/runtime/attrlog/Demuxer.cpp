@@ -196,9 +196,30 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
       walker->freeResyncState(flow);
     }
   }
-  // A root is found again by its mount, and has no references.
-  if (!isOpen() || !entity || ledger_.rootOf(entity.get())) return;
+  // A root is found again by its mount, and has no references. The mirror lets go of what it
+  // announced in the root's tree when the root's id is released, as at an unmount: this end lets go
+  // of the same, lent or not, and announces it anew as its own, not under the ids being released.
+  if (!isOpen() || !entity) return;
+  if (ledger_.rootOf(entity.get())) {
+    if (!isMirror_ && bothEndsWrite_) dropPeersAnnouncementsIn(*entity);
+    return;
+  }
   ledger_.displaced(*entity);
+}
+
+void Demuxer::dropPeersAnnouncementsIn(Entity& root) {
+  std::vector<Entity*> visited;
+  for (auto const& adapter : onlyReachableFrom(root, &visited)) {
+    if (adapter->announcer_ == Announcer::peer && adapter->zorNotifierEntity()) displace(*adapter);
+  }
+  std::vector<EntityId> lent;
+  for (auto const* entity : visited) {
+    if (auto const* id = ledger_.lentIdOf(entity)) lent.push_back(*id);
+  }
+  for (auto const& id : lent) {
+    if (auto const kept = ledger_.unlend(id); kept && kept->entity)
+      ledger_.displaced(*kept->entity);
+  }
 }
 
 void Demuxer::lendDescendants(Entity& entity) {
