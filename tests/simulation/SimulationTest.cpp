@@ -388,11 +388,12 @@ private:
 
   /// A copy that has merged a second owner's tree may show it when the first owner's entity
   /// arrives: an entity that the second owner's link has bound first, under its own id, closes the
-  /// first owner's link. That link is made again.
+  /// first owner's link. So may anything that the two owners' changes make of it together, such
+  /// as a queue element that each owner put at the same index. That link is made again.
   void stepGuarded(Edge& edge, std::size_t writer) {
     try {
       step(edge, writer);
-    } catch (Zor::NameInUseException const&) {
+    } catch (Zor::Exception const&) {
       if (&edge != &edges_[1] || !edge.merged) throw;
       edge.links->owner.output(); // raises if the owner's end has closed
       leave(edge);
@@ -730,7 +731,9 @@ private:
     try {
       move(second.down, second.links.owner, second.links.mirror);
       move(second.up, second.links.mirror, second.links.owner);
-    } catch (Zor::NameInUseException const& error) {
+    } catch (Zor::Exception const& error) {
+      // Where the trees have merged, the two owners' changes may clash in the copy too.
+      if (!dynamic_cast<Zor::NameInUseException const*>(&error) && second.apart) throw;
       second.links.owner.output(); // raises if the owner's end has closed
       std::string const what = error.what();
       bool const atARoot = std::ranges::any_of(second.mounted, [&](auto const& root) {
