@@ -334,8 +334,9 @@ TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffTheLinkIsHeldNoLongerOnceNoth
       {"a device let go of, taken off by the owner's host", true, false, true},
       {"a line, its holder kept, taken off by the mirror's host", false, true, false},
   };
-  for (auto const& [what, device, holderKept, byOwnersHost] : cases) {
+  for (auto const& [what, isDevice, holderKept, byOwnersHost] : cases) {
     SCOPED_TRACE(what);
+    bool const device = isDevice; // a lambda cannot capture a structured binding in C++20
     if (!slot(slots, 1)) slots->powerSupplySlotIs(SlotId(1));
     populate(*slot(slots, 1), slot(slots, 2)->powerOk(), 1);
     reconnect();
