@@ -55,6 +55,17 @@ public:
     return iterate(id, [&]<class A>(A) { return Iteration<A>::atKey(existing(), key.get()); });
   }
 
+  /// What is held of the entity that it leaves is told first, as that entity's. What the handlers
+  /// change meanwhile is dropped with the move.
+  void notifierIs(Ptr<PtrInterface const> const& notifier) override {
+    Ptr<GenericIf> const alive = this;
+    if (zorPendingAttribute() != pendingNone && notifier.get() != this->zorRawNotifier()) {
+      handleNotification(nullptr);
+      dropHeld();
+    }
+    ForwarderOwner::notifierIs(notifier);
+  }
+
   void handleNotification(ActivityConfig*) override {
     Ptr<GenericIf> const alive = this;
     auto const pending = zorTakePending();
@@ -138,6 +149,13 @@ private:
     });
     if (!state) throwNotIterable(id);
     return {this, id, std::move(state)};
+  }
+
+  void dropHeld() {
+    zorTakePending();
+    Attrs::forEach([&]<class A>(A) {
+      if constexpr (isKeyed(A::kind)) std::get<KeySlot<A>>(keySlots_).mark = 0;
+    });
   }
 
   template <class A>

@@ -41,7 +41,9 @@ private:
 /// Holds back the changes of the generic interfaces that are given to it, until the host asks.
 ///
 /// Changes may be merged: when more than one attribute of an entity has changed, all its single
-/// attributes are reported. None is dropped.
+/// attributes are reported. None is dropped while the interface stays on the entity that made it.
+/// An interface given another entity, or none, with notifierIs() first delivers, at once, what it
+/// holds of the one that it leaves; what its handlers change of that one meanwhile is dropped.
 class ZOR_API ActivityConfig : public PtrInterface {
 public:
   bool hasPending() const { return !pending_.empty(); }

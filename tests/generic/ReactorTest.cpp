@@ -236,6 +236,39 @@ TEST_F(HeldBack, ChangesFollowTheInterfaceToAnotherActivityOrToNone) {
   EXPECT_THAT(listener->heard(), ElementsAre("managed", "offOnPowerLoss"));
 }
 
+// What is held of an entity is told, as that entity's, before the interface moves to another
+// entity or to none; nothing of it is left for deliver() to tell of the new one.
+TEST_F(HeldBack, ChangesAreToldOfTheirOwnEntityBeforeTheInterfaceMoves) {
+  auto const other = Zor::make<ps::PowerSupplyFru>(SlotId(2));
+  for (auto const& next : {Ptr<Zor::Entity>(other), Ptr<Zor::Entity>()}) {
+    SCOPED_TRACE(next ? "to another" : "to none");
+    auto const wrapped = watch(fru, activity);
+    auto const listener = Zor::make<Listener>(wrapped);
+    std::vector<std::string> of;
+    auto const noteWhose = [&] { of.push_back(std::string(wrapped->strRep().view())); };
+    fru->fanIs(ps::FanId(9));
+    fru->capacityIs(Units::Watts(750));
+    listener->next = noteWhose;
+    wrapped->notifierIs(next);
+    EXPECT_THAT(listener->heard(), testing::IsSupersetOf({"fan[9]", "capacity"}));
+    EXPECT_THAT(of, ElementsAre(std::string(fru->fullName().view())));
+    EXPECT_FALSE(activity->hasPending());
+    activity->deliver();
+    EXPECT_THAT(listener->heard(), IsEmpty());
+
+    // The interface follows its new entity, and holds its changes back as before.
+    other->fanIs(ps::FanId(9));
+    EXPECT_THAT(listener->heard(), IsEmpty());
+    activity->deliver();
+    EXPECT_THAT(listener->heard(),
+                next ? std::vector<std::string>{"fan[9]"} : std::vector<std::string>{});
+    other->fanDel(ps::FanId(9));
+    fru->fanDel(ps::FanId(9));
+    fru->capacityIs(Units::Watts(0));
+    activity->deliver();
+  }
+}
+
 TEST_F(HeldBack, AKeyIsNotDisplacedByOneThatIsToldAtOnce) {
   auto const wrapped = watch(fru, activity);
   auto const listener = Zor::make<Listener>(wrapped);
