@@ -24,6 +24,12 @@ public:
 
   public:
     using Base::Base;
+
+    // The interface goes on hearing the teardown's removals, as a typed weak reactor does, and
+    // loses the entity only with its last step.
+    void onZeroReferences() override {
+      if (auto const owner = this->zorReactorAdapter()) owner->onZeroReferences();
+    }
   };
 
   GenericIfCore(Ptr<T> const& entity, bool isConst) : ForwarderOwner(isConst) {
@@ -68,6 +74,8 @@ public:
 
   void handleNotification(ActivityConfig*) override {
     Ptr<GenericIf> const alive = this;
+    // None hears of an entity that has gone.
+    if (!obj()) return dropHeld();
     auto const pending = zorTakePending();
     try {
       Attrs::forEach([&]<class A>(A) {

@@ -43,7 +43,10 @@ private:
 /// Changes may be merged: when more than one attribute of an entity has changed, all its single
 /// attributes are reported. None is dropped while the interface stays on the entity that made it.
 /// An interface given another entity, or none, with notifierIs() first delivers, at once, what it
-/// holds of the one that it leaves; what its handlers change of that one meanwhile is dropped.
+/// holds of the one that it leaves; what its handlers change of that one meanwhile is dropped. When
+/// the entity of a weak interface goes, what is held of it is dropped, since none hears of an
+/// entity that has gone; told at once, a weak interface hears the teardown's removals, as a typed
+/// weak reactor does.
 class ZOR_API ActivityConfig : public PtrInterface {
 public:
   bool hasPending() const { return !pending_.empty(); }

@@ -1,4 +1,5 @@
 #include "tests/generic/Chassis.h"
+#include "tests/model/Recorder.h"
 
 namespace test {
 namespace {
@@ -138,11 +139,51 @@ TEST_F(Reactors, AnInterfaceAndItsAdapterAreSwitchedAsOne) {
   EXPECT_FALSE(wrapped->hasNotificationActive());
 }
 
+// As a typed weak reactor, it stays switched on, and follows the next entity that it is given.
 TEST_F(Reactors, AWeakInterfaceOutlivesItsEntity) {
   auto const wrapped = watch(Zor::make<ps::Fan>(ps::FanId(9)));
   wrapped->isWeakReferenceIs(true);
-  EXPECT_FALSE(wrapped->hasNotificationActive());
+  EXPECT_TRUE(wrapped->hasNotificationActive());
   EXPECT_THAT([&] { get(wrapped, "id"); }, Refused(testing::HasSubstr("no object")));
+  auto const listener = Zor::make<Listener>(wrapped);
+  wrapped->notifierIs(fan);
+  fan->managedIs(false);
+  EXPECT_THAT(listener->heard(), ElementsAre("managed"));
+}
+
+// Told at once, a weak interface hears what a typed weak reactor hears, the teardown's removals
+// included. Held back, it hears nothing of an entity that has gone.
+TEST_F(Reactors, AWeakInterfaceHearsTheEndOfItsEntityAsATypedWeakReactorDoes) {
+  for (auto const& holder : {Ptr<Zor::ActivityConfig>(), activity}) {
+    SCOPED_TRACE(holder ? "held back" : "at once");
+    auto supply = Zor::make<ps::PowerSupplyFru>(SlotId(1));
+    supply->fanIs(ps::FanId(1));
+    supply->fanIs(ps::FanId(2));
+    auto const typed = Zor::make<Recorder<ps::PowerSupplyFru>>();
+    typed->isRegisteredNotifieeIs(true);
+    typed->notifierIs(supply);
+    typed->isWeakReferenceIs(true);
+    auto const wrapped = watch(supply, holder);
+    wrapped->isWeakReferenceIs(true);
+    auto const listener = Zor::make<Listener>(wrapped);
+
+    supply->capacityIs(Units::Watts(300));
+    supply = nullptr;
+    activity->deliver();
+    EXPECT_FALSE(activity->hasPending());
+
+    std::vector<std::string> expected;
+    for (auto event : typed->heard()) {
+      if (event == "zero") continue;
+      if (auto const blank = event.find(' '); blank != std::string::npos) {
+        event = event.substr(0, blank) + "[" + event.substr(blank + 1) + "]";
+      }
+      expected.push_back(event);
+    }
+    EXPECT_THAT(expected, ElementsAre("capacity", "fan[2]", "fan[1]"));
+    EXPECT_THAT(listener->heard(), holder ? std::vector<std::string>{} : expected);
+    EXPECT_THAT([&] { get(wrapped, "capacity"); }, Refused(testing::HasSubstr("no object")));
+  }
 }
 
 TEST_F(Reactors, AnExceptionGoesToTheReactorThatThrewIt) {
