@@ -78,6 +78,17 @@ TEST(Text, WhatIsNoValueIsRefused) {
   EXPECT_THAT(refusal<TempSensorPosition>("positionIn"), HasSubstr("positionIn"));
 }
 
+// A word that a named kind does not know is most likely one of its names misspelt.
+TEST(Text, AWordThatNamesNothingIsShownBesideTheNames) {
+  EXPECT_EQ(refusal<bool>("yes"), "\"yes\" is not a number, nor one of false, true");
+  EXPECT_EQ(refusal<Inventory::Requirement>("mandatory"),
+            "\"mandatory\" is not a number, nor one of requirementUnknown, requirementOptional, "
+            "requirementMandatory");
+  EXPECT_EQ(refusal<Environment::Cooling::AirflowDirection>(""),
+            "\"\" is not a number, nor one of airflowUnknown, airflowFrontToBack, "
+            "airflowBackToFront");
+}
+
 TEST(Text, ReadingStopsAtTheEndOfTheRange) {
   String8::IteratorConst begin("a12345", 1);
   String8::IteratorConst const end(begin.text(), 4);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace Zor {
 namespace {
@@ -53,7 +54,17 @@ unsigned int sequenceToName(String8::IteratorConst& begin, String8::IteratorCons
     begin.advance(word.size());
     return position;
   }
-  auto const number = parse<long long>(begin, end);
+  long long number;
+  try {
+    number = parse<long long>(begin, end);
+  } catch (RangeException const& error) {
+    if (names.empty()) throw;
+    // A word that is none of the names is most likely one of them misspelt: list them.
+    std::string text(error.text().view());
+    for (auto const& name : names)
+      text.append(&name == names.data() ? ", nor one of " : ", ").append(name);
+    throw RangeException(String8(text), error.ids());
+  }
   if (number < 0 || number > max) throw RangeException(format("%lld is not in 0..%u", number, max));
   return static_cast<unsigned int>(number);
 }
