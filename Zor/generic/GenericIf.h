@@ -18,16 +18,29 @@ public:
   class AttributeIteratorConst;
   class IteratorState;
 
+  /// An operation on one attribute. Each reads the arguments named below and ignores the others,
+  /// whatever they hold, except that a single attribute (a value, a reference, a child or a key)
+  /// refuses any index ("x takes no index here"), as does opSet of a collection of children. Where
+  /// an operation reads an index, a null one is refused.
   struct AttributeOp {
     enum OpId : std::int32_t {
-      opGet = 0,       ///< of a collection or a queue: the member at the index
-      opCount = 1,     ///< of a collection or a queue
-      opVersion = 2,   ///< changes with each insertion and removal
-      opContains = 3,  ///< whether there is a member at the index
+      /// Of a single attribute, its value: reads no argument. Of a collection or a queue, the
+      /// member at the index: reads the index.
+      opGet = 0,
+      opCount = 1,     ///< of a collection or a queue; reads no argument
+      opVersion = 2,   ///< changes with each insertion and removal; reads no argument
+      opContains = 3,  ///< whether there is a member at the index; reads the index
       opEquals = 0x64, ///< on attribute 0 of a value, with the other operand as the index
-      opSet = 0x80,    ///< for a child or a member, the value is a List_ of constructor arguments
-      opDel = 0x81,    ///< returns what it removed
-      opEnq = 0x82,
+      /// Of a value or a reference: reads the value. Of a child, or a member of a collection of
+      /// children: reads the value, a List_ of constructor arguments, the key among them. Of a
+      /// member of a collection of values or of a queue: reads the index and the value.
+      opSet = 0x80,
+      /// Returns what it removed. Of a child: reads no argument. Of a member or an element: reads
+      /// the index.
+      opDel = 0x81,
+      opEnq = 0x82, ///< of a queue, appends the value: reads the value, and ignores the index
+      /// Of a queue, removes the head, whatever the index says, and returns it. Reads no argument:
+      /// to remove another element, use opDel with its index.
       opDeq = 0x83,
     };
 
