@@ -97,8 +97,10 @@ public:
   ///   closed so: ReadOnlyException `link to "owner", psu/powerSupplySlot/1, minPower: cannot
   ///   change minPower of a read-only mirror`.
   /// - From a handler that receive() or output() of this link runs, InternalException `receive()
-  ///   or output() was called from a handler that the link runs`. That changes nothing; if the
-  ///   handler lets it go, the outer call closes the link and raises it with its context.
+  ///   or output() was called from a handler that the link runs`. That changes nothing. A handler
+  ///   that lets it go hands it to its reactor's onNotificationException(), as anything else that
+  ///   it throws: the default ignores it, and the outer call goes on with the link open. Only if
+  ///   that lets it out too does the outer call close the link and raise it with its context.
   /// - Whatever a writer raises, with its context, which closes the link.
   std::span<std::byte const> output();
   /// The first `count` of those bytes have been sent. Raises RangeException

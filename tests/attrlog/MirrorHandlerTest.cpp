@@ -50,6 +50,21 @@ TEST_F(MirrorHandler, MayNotEnterItsOwnLink) {
   EXPECT_TRUE(ran);
 }
 
+TEST_F(MirrorHandler, ThatLetsARefusedCallGoClosesTheLinkOnlyIfItsReactorLetsThatOut) {
+  listener.once("managed", [&] { links->mirror.output(); });
+  fan(slots, 1)->managedIs(false);
+  converge();
+  EXPECT_FALSE(fan(slotsCopy, 1)->managed());
+
+  listener.rethrows = true;
+  listener.once("managed", [&] { links->mirror.output(); });
+  fan(slots, 1)->managedIs(true);
+  auto const refusal = HasSubstr("fan/1, managed: receive() or output() was called from a handler "
+                                 "that the link runs");
+  EXPECT_THAT([&] { links->settle(); }, ThrowsMessage<Zor::InternalException>(refusal));
+  EXPECT_THAT([&] { links->mirror.output(); }, ThrowsMessage<Zor::InternalException>(refusal));
+}
+
 // Each change is heard live and in a resynchronisation: in a reader, or in the middle of a sweep.
 TEST(MirrorHandlerThatLeaves, ByDestroyingTheLinkOrUnmountingHarmsNothing) {
   for (auto const* change :
