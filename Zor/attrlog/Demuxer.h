@@ -152,7 +152,8 @@ public:
 
   /// Closes the link with the exception that is being handled.
   void fail(Entity const* entity, AttributeId id) noexcept;
-  [[noreturn]] void throwPeerMayNotWrite(Entity const* entity) const;
+  /// `roles`, if not empty, says which ends' roles show the fault, and comes first.
+  [[noreturn]] void throwPeerMayNotWrite(Entity const* entity, char const* roles = "") const;
 
 private:
   friend class Link;

@@ -24,6 +24,11 @@ namespace Zor::NboAttrLog {
 /// VFPtrInterface::enableThreadSafePointers before the second of them starts.
 class ZOR_API Link {
 public:
+  /// One owner faces one mirror. Where the other end's records show a wrong set-up, receive()
+  /// names it: two owners close when the first root arrives, with a text that says `both ends are
+  /// owners`. Where they cannot: two mirrors send each other nothing, and both stay idle without
+  /// an error; a mirror that mounts a root of another type or name than the owner's gets nothing in
+  /// it, and the owner's root arrives in a new entity among roots().
   enum class Role { owner, mirror };
 
   static constexpr std::size_t minOutputCapacity = 128 * 1024;
@@ -37,12 +42,19 @@ public:
     /// A mirror that has it and an owner that does not show the mismatch at the mirror's first
     /// change, which closes the owner's link: its receive() raises InternalException
     /// `link to "mirror", psu/powerSupplySlot/1, minPower: write-update from readonly proxy:
-    /// psu/powerSupplySlot/1 peerName: mirror`. That is no fault of the library: give both ends
-    /// the same mirrorWrites, and mount the roots on a new pair of links.
+    /// psu/powerSupplySlot/1 peerName: mirror`. That is no fault of the library. The mirror's link
+    /// cannot tell, and stays open, owing the change. Destroy it, or unmount the roots from it,
+    /// then mount the roots on a new pair of links with the same mirrorWrites: until then a new
+    /// mirror link on the same copy closes at the root's arrival, with NameInUseException `psu
+    /// mirrors another link's owner already`. The refused change is lost, since the new pair
+    /// brings the copy to the owner's state.
     ///
     /// Two ends that write the same attribute at once are not reconciled, and the end that
     /// announces an entity writes all of its attributes: the other must leave it alone until that
-    /// state has arrived.
+    /// state has arrived. No call says when that is: nothing marks the end of an entity's state,
+    /// and idle() speaks of this end only. Once the announcing end is idle, the bytes that it has
+    /// put out carry all that it owes, which its host can tell the other host over a channel of
+    /// their own.
     bool mirrorWrites = false;
     /// Near this many unsent bytes, changes are merged and deferred instead of written.
     std::size_t outputCapacity = 256 * 1024;
@@ -115,7 +127,10 @@ public:
   ///   `reference to unknown entity 12`.
   /// - InternalException `write-update from readonly proxy: <fullName> peerName: <peerName>` for a
   ///   write that the peer may not make. At an owner without mirrorWrites, that is a mirror with
-  ///   it: see Options::mirrorWrites.
+  ///   it: see Options::mirrorWrites. Where the peer announces an entity under an owner's id, the
+  ///   text begins `both ends are owners, since the peer announces an entity under an owner's id:
+  ///   `; with mirrorWrites, two owners close instead at the root's mount record, with
+  ///   AttrLogRecordException `only the owner mounts roots: both ends are owners`.
   /// - NameInUseException when a root arrives that this mirror may not take: see mount().
   /// - The first error of a closed link, and the refusal of a call from a handler, as output().
   ///

@@ -339,5 +339,28 @@ TEST(MirrorWritesRefused, ByAnOwnerThatDoesNotAllowThem) {
   EXPECT_TRUE(Mirrored::fan(dir, 1)->physicalProperties());
 }
 
+// Two owners facing each other are told apart by the records that only an owner sends. Two
+// mirrors send nothing, and so have nothing to refuse: they stay idle.
+TEST(WrongSetUp, OfTwoOwnersIsNamedAndOfTwoMirrorsLeavesThemIdle) {
+  for (bool const mirrorWrites : {false, true}) {
+    SCOPED_TRACE(mirrorWrites ? "with mirrorWrites" : "without");
+    auto const dir = populatedSlotDir(1);
+    auto const other = populatedSlotDir(1);
+    Link first(options(Link::Role::owner, mirrorWrites));
+    Link second(options(Link::Role::owner, mirrorWrites));
+    first.mount(dir);
+    second.mount(other);
+    EXPECT_THAT([&] { second.receive(drain(first)); },
+                ThrowsMessage<Zor::Exception>(HasSubstr("both ends are owners")));
+
+    auto const copy = ps::slotDirFactory("psu");
+    Link mirror(options(Link::Role::mirror, mirrorWrites));
+    Link facing(options(Link::Role::mirror, mirrorWrites));
+    mirror.mount(copy);
+    EXPECT_TRUE(mirror.output().empty() && facing.output().empty());
+    EXPECT_TRUE(mirror.idle() && facing.idle());
+  }
+}
+
 } // namespace
 } // namespace test

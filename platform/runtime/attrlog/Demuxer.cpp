@@ -305,10 +305,10 @@ void Demuxer::flowInDel(EntityId const& id) {
   if (auto* adapter = reactor(id)) adapter->flowIn_ = nullptr;
 }
 
-void Demuxer::throwPeerMayNotWrite(Entity const* entity) const {
-  throwInternalException(
-      "write-update from readonly proxy: " + (entity ? entity->fullName() : "a new entity") +
-      " peerName: " + out_->peerName());
+void Demuxer::throwPeerMayNotWrite(Entity const* entity, char const* roles) const {
+  throwInternalException(String8(roles) + "write-update from readonly proxy: " +
+                         (entity ? entity->fullName() : "a new entity") +
+                         " peerName: " + out_->peerName());
 }
 
 void Demuxer::fail(Entity const* entity, AttributeId id) noexcept {

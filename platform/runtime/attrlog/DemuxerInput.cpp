@@ -21,6 +21,27 @@ auto readSection(In& in, Out::PayloadSection section, auto const& read) {
   return result;
 }
 
+/// Whether the orphan announcement that comes next gives its entity an id of an owner's, which
+/// only an owner does. It reads nothing, and says no for one that is cut short.
+bool announcesUnderAnOwnersId(In const& in) {
+  std::vector<std::byte> payload(in.unread());
+  if (payload.empty()) return false;
+  in.peek(payload.data(), payload.size());
+  std::byte const* at = payload.data();
+  std::byte const* const end = at + payload.size();
+  // Skip the type names and the constructor arguments, then the entity id's code and length.
+  for (int section = 0; section < 2; ++section) {
+    if (end - at < 5) return false;
+    ++at;
+    auto const length = load<std::uint32_t>(at);
+    if (static_cast<std::size_t>(end - at) < length) return false;
+    at += length;
+  }
+  if (end - at < 9) return false;
+  at += 5;
+  return (load<std::uint32_t>(at) & 3) == 1;
+}
+
 } // namespace
 
 // Another mirror link that has the entity, or its parent, under the same odd id hears the change
@@ -107,8 +128,13 @@ void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
     if (!isMirror_ && !bothEndsWrite_)
       throwPeerMayNotWrite(adapter ? adapter->zorNotifierEntity() : nullptr);
   };
-  if (header.attrId == orphanAttrId && header.entityId == orphanEntityId)
+  if (header.attrId == orphanAttrId && header.entityId == orphanEntityId) {
+    if (!isMirror_ && !bothEndsWrite_ && announcesUnderAnOwnersId(*in_)) {
+      throwPeerMayNotWrite(nullptr, "both ends are owners, since the peer announces an entity "
+                                    "under an owner's id: ");
+    }
     return guard(), receiveOrphan();
+  }
   if (header.attrId == releaseAttrId) return guard(), receiveRelease(header.entityId, adapter);
   if (!adapter && receiveWhileLent(header.entityId, header.attrId)) return;
   if (!adapter && header.attrId == unknownReferentAttrId && ledger_.lent(header.entityId))

@@ -367,7 +367,7 @@ Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
 }
 
 void Demuxer::receiveMount(StreamAdapter& adapter) {
-  if (!isMirror_) throw AttrLogRecordException("only the owner mounts roots");
+  if (!isMirror_) throw AttrLogRecordException("only the owner mounts roots: both ends are owners");
   bool const mounted = in_->nextbool();
   ledger_.rootDel(adapter.id_);
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
