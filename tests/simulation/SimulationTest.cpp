@@ -158,12 +158,16 @@ class WitnessBase : public T::Notifiee {
 public:
   /// The first thing heard that should not have been; empty while there is none.
   std::string fault;
+  /// The attributes that it has heard of, as a generic interface tells them.
+  std::vector<std::string> heard;
+  bool gone() const { return gone_; }
 
   void onZeroReferences() override { gone_ = true; }
 
 protected:
   template <class A>
   void zorChanged(auto const&...) {
+    if constexpr (A::kind != Zor::AttrKind::queueMetadata) heard.emplace_back(A::name);
     if (!fault.empty()) return;
     if (gone_ && !Zor::ownsEntities(A::kind))
       fault = std::string("heard of ") + A::name + " after the end of the entity";
@@ -172,6 +176,23 @@ protected:
 
 private:
   bool gone_ = false;
+};
+
+/// Notes the name of each attribute that a generic interface tells of.
+class GenericWitness : public Zor::GenericReactor {
+public:
+  explicit GenericWitness(Ptr<Zor::GenericIf> const& source) : source_(source.get()) {
+    notifierIs(source);
+  }
+
+  std::vector<std::string> heard;
+
+  void onAttribute(Zor::AttributeId id, Ptr<Zor::GenericIf const> const&) override {
+    heard.emplace_back(source_->attributeString(id).view());
+  }
+
+private:
+  Zor::GenericIf const* source_;
 };
 
 /// A weak reactor that runs an action when it first hears of a change.
@@ -359,9 +380,13 @@ private:
     Ptr<Zor::PtrInterface::NotifieeConst> dropper;
     std::vector<Ptr<Zor::PtrInterface::NotifieeConst>> witnesses;
     std::vector<std::string const*> faults;
+    std::vector<std::string> const* heardByType = nullptr;
+    std::function<bool()> gone;
     auto const witness = [&]<class T>(T& entity) {
       auto reactor = weakReactorOn<typename T::template ZorHandlers<WitnessBase<T>>>(entity);
       faults.push_back(&reactor->fault);
+      heardByType = &reactor->heard;
+      gone = [typed = reactor.get()] { return typed->gone(); };
       witnesses.push_back(std::move(reactor));
     };
     asModelType(*random_.among(near), [&]<class T>(T& entity) {
@@ -372,6 +397,19 @@ private:
       witness(entity);
     });
     asModelType(*victim.entity, witness);
+    // Two weak generic interfaces on the victim: one tells at once, and must hear what the typed
+    // witness hears, its end included; the other holds back, and must tell nothing of an entity
+    // that has gone.
+    auto const weakInterface = [&](Ptr<Zor::ActivityConfig> const& activity) {
+      auto wrapped = Zor::dynamicCast<Zor::GenericIfEntity>(Zor::wrap(victim.entity));
+      if (!wrapped) return Ptr<GenericWitness>();
+      wrapped->isWeakReferenceIs(true);
+      wrapped->activityIs(activity);
+      return Zor::make<GenericWitness>(wrapped);
+    };
+    auto const activity = Zor::make<Zor::ActivityConfig>();
+    auto const toldAtOnce = weakInterface(nullptr);
+    auto const heldBack = weakInterface(activity);
     auto* const parent = victim.entity.get();
     std::vector<Ptr<Zor::Entity>> unstored;
     asModelType(*parent, [&]<class T>(T& entity) {
@@ -380,6 +418,17 @@ private:
 
     for (int changes = 0; victim.entity && changes < 40; ++changes) victim.change(node, random_);
     for (auto const* fault : faults) require(fault->empty(), *fault);
+    if (toldAtOnce) {
+      require(toldAtOnce->heard == *heardByType,
+              "a weak generic interface heard " + testing::PrintToString(toldAtOnce->heard) +
+                  " where a typed weak reactor heard " + testing::PrintToString(*heardByType));
+    }
+    if (heldBack && gone()) {
+      activity->deliver();
+      require(heldBack->heard.empty(), "a held-back generic interface told of " +
+                                           testing::PrintToString(heldBack->heard) +
+                                           " after the end of its entity");
+    }
     for (auto const& child : unstored) {
       require(child->parent() == (victim.entity ? parent : nullptr), "an unstored child's parent");
       child->fullName();
