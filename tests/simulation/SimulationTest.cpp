@@ -397,34 +397,48 @@ private:
       witness(entity);
     });
     asModelType(*victim.entity, witness);
-    // Two weak generic interfaces on the victim: one tells at once, and must hear what the typed
-    // witness hears, its end included; the other holds back, and must tell nothing of an entity
-    // that has gone.
-    auto const weakInterface = [&](Ptr<Zor::ActivityConfig> const& activity) {
-      auto wrapped = Zor::dynamicCast<Zor::GenericIfEntity>(Zor::wrap(victim.entity));
-      if (!wrapped) return Ptr<GenericWitness>();
-      wrapped->isWeakReferenceIs(true);
-      wrapped->activityIs(activity);
-      return Zor::make<GenericWitness>(wrapped);
-    };
+    // Weak generic interfaces on the victim: one tells at once, and must hear what the typed
+    // witness hears, its end included; one holds back, and must tell nothing of an entity that has
+    // gone; one holds back and leaves the victim after the first change, and must tell nothing
+    // after that.
     auto const activity = Zor::make<Zor::ActivityConfig>();
-    auto const toldAtOnce = weakInterface(nullptr);
-    auto const heldBack = weakInterface(activity);
+    auto const weakInterface = [&](bool holdsBack) {
+      auto wrapped = Zor::dynamicCast<Zor::GenericIfEntity>(Zor::wrap(victim.entity));
+      if (!wrapped) return std::pair(wrapped, Ptr<GenericWitness>());
+      wrapped->isWeakReferenceIs(true);
+      wrapped->activityIs(holdsBack ? activity : nullptr);
+      return std::pair(wrapped, Zor::make<GenericWitness>(wrapped));
+    };
+    auto const toldAtOnce = weakInterface(false).second;
+    auto const heldBack = weakInterface(true).second;
+    auto const [leaving, leaver] = weakInterface(true);
     auto* const parent = victim.entity.get();
     std::vector<Ptr<Zor::Entity>> unstored;
     asModelType(*parent, [&]<class T>(T& entity) {
       if constexpr (!std::is_same_v<T, Zor::Entity>) makeUnstoredChildren(entity, unstored);
     });
 
-    for (int changes = 0; victim.entity && changes < 40; ++changes) victim.change(node, random_);
+    std::size_t toldBeforeLeaving = 0;
+    for (int changes = 0; victim.entity && changes < 40; ++changes) {
+      victim.change(node, random_);
+      if (changes == 0 && leaving) {
+        leaving->notifierIs(nullptr);
+        toldBeforeLeaving = leaver->heard.size();
+      }
+    }
+    activity->deliver();
     for (auto const* fault : faults) require(fault->empty(), *fault);
     if (toldAtOnce) {
       require(toldAtOnce->heard == *heardByType,
               "a weak generic interface heard " + testing::PrintToString(toldAtOnce->heard) +
                   " where a typed weak reactor heard " + testing::PrintToString(*heardByType));
     }
+    if (leaver) {
+      require(leaver->heard.size() == toldBeforeLeaving,
+              "a held-back generic interface told, after it left its entity, of " +
+                  testing::PrintToString(leaver->heard));
+    }
     if (heldBack && gone()) {
-      activity->deliver();
       require(heldBack->heard.empty(), "a held-back generic interface told of " +
                                            testing::PrintToString(heldBack->heard) +
                                            " after the end of its entity");
