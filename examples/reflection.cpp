@@ -12,8 +12,10 @@ int main() {
   // The equivalent of "set /psu/powerSupplySlot/1 minPower 450".
   auto const* type = Zor::ZorType::typeNode("Inventory::PowerSupply::Slot");
   auto const slot = type->genericIf("/psu/powerSupplySlot/1", false);
+  // attributeId() raises, naming the type and the name, where attr() would give null for a typo.
+  auto const id = slot->attributeId("minPower");
   auto const attr = type->attr("minPower");
-  slot->attributeOp({attr->attributeId(), Zor::GenericIf::AttributeOp::opSet}, nullptr,
+  slot->attributeOp({id, Zor::GenericIf::AttributeOp::opSet}, nullptr,
                     attr->type()->genericIf("450", false));
 
   print(std::cout, Zor::wrap(slots));
