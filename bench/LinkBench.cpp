@@ -129,7 +129,8 @@ void hotSwap(benchmark::State& state) {
   auto const growth = double(liveBytes()) - double(before);
   state.counters["heapGrowth"] = growth;
   // The allocator rounds the same blocks differently from one cycle to the next.
-  require(state, growth < 1024, "the heap grows");
+  require(state, growth < 1024,
+          Zor::format("the heap grew by %.0f bytes, 1024 or more", growth).charPtr());
 }
 BENCHMARK(hotSwap)->Iterations(100'000)->Repetitions(1)->Unit(benchmark::kMicrosecond);
 

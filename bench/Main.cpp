@@ -61,6 +61,8 @@ constexpr Target targets[] = {
     bounded("mountRecord/100000", "mountRecord/2000"),
     bounded("tinyRoot/100000", "tinyRoot/2000"),
     bounded("unknownReferent/100000", "unknownReferent/2000"),
+    bounded("catchUp/1024", "catchUp/128"),
+    bounded("deathBesideDead/32000", "deathBesideDead/2000"),
 };
 
 /// Seconds in the unit of a figure.

@@ -43,27 +43,41 @@ constexpr int rounds = 10;
 /// out.
 constexpr unsigned int entitiesInASlot = 20;
 
-/// Times `step` in rounds, and gives the processor time of one step as the time of an iteration:
-/// the benchmark uses manual time and `rounds` iterations. Its CPU column is then that of a whole
-/// round. A failure, such as a link that a step has closed, fails the benchmark.
-void timeSteps(benchmark::State& state, std::function<void()> const& step) {
+/// Times `step` in rounds, and gives the processor time of one step, or of one of its `items`, as
+/// the time of an iteration: the benchmark uses manual time and `rounds` iterations. Its CPU column
+/// is then that of a whole round. `prepare`, if given, runs untimed before each step. A failure,
+/// such as a link that a step has closed, fails the benchmark.
+void timeSteps(benchmark::State& state, std::function<void()> const& step,
+               std::function<void()> const& prepare = nullptr, double items = 1) {
+  // The seconds of `count` steps.
+  auto const run = [&](std::size_t count) {
+    if (!prepare) {
+      auto const begin = threadSeconds();
+      for (std::size_t done = 0; done < count; ++done) step();
+      return threadSeconds() - begin;
+    }
+    double seconds = 0;
+    for (std::size_t done = 0; done < count; ++done) {
+      prepare();
+      auto const begin = threadSeconds();
+      step();
+      seconds += threadSeconds() - begin;
+    }
+    return seconds;
+  };
   try {
     // The first step warms the caches, and the next ones tell how many fill a round.
-    step();
+    run(1);
     std::size_t count = 0;
-    auto const start = threadSeconds();
+    double spent = 0;
     do {
-      step();
+      spent += run(1);
       ++count;
-    } while (threadSeconds() - start < roundSeconds / 2);
-    double const each = (threadSeconds() - start) / double(count);
+    } while (spent < roundSeconds / 2);
+    double const each = spent / double(count);
     auto const steps = std::max<std::size_t>(1, std::size_t(std::ceil(roundSeconds / each)));
 
-    for (auto _ : state) {
-      auto const begin = threadSeconds();
-      for (std::size_t done = 0; done < steps; ++done) step();
-      state.SetIterationTime((threadSeconds() - begin) / double(steps));
-    }
+    for (auto _ : state) state.SetIterationTime(run(steps) / double(steps) / items);
     state.counters["steps"] = double(steps);
   } catch (std::exception const& error) {
     state.SkipWithError(error.what());
@@ -314,6 +328,27 @@ void putBackAfter(benchmark::State& state) {
   requireAgreement(state, connection, {{dir, copy}});
 }
 
+// A mirror that is up to date stops reading, and the owner replaces every supply three times. The
+// mirror then catches up, a capacity's worth of records at a time: each slot's share of that costs
+// the same however many slots there are. The time is that of one slot.
+void catchUp(benchmark::State& state) {
+  Mirrored link(state.range());
+  unsigned int seed = 0;
+  timeSteps(
+      state, [&] { link.connection.settle(); },
+      [&] {
+        for (int swap = 0; swap < 3; ++swap) {
+          ++seed;
+          for (auto const& slot : link.dir->powerSupplySlot()) {
+            slot->fruDel();
+            populate(*slot->fruIs(slot->slotId()), seed);
+          }
+        }
+      },
+      double(state.range()));
+  requireAgreement(state, link.connection, {{link.dir, link.copy}});
+}
+
 /// A mirror with about `range` of the owner's entities on its link, in roots of at most the most
 /// slots that a root can have, beside a small root. Bytes come to it as from a peer that is written
 /// by hand, and it answers the real owner.
@@ -394,6 +429,41 @@ void unknownReferent(benchmark::State& state) {
           "the owner has lost the referent");
 }
 
+// The owner has released as dead every fan of the large roots and left it in its fru, and those
+// outnumber the rest. A fan that the owner announces in the small root's fru and releases as dead
+// takes the place of the one before it, which dies: neither costs what the dead fans beside it are.
+void deathBesideDead(benchmark::State& state) {
+  LargeMirror mirror(state);
+  auto& connection = mirror.connection;
+  for (auto const& [dir, copy] : mirror.trees) {
+    if (dir == mirror.small) continue;
+    for (auto const& slot : dir->powerSupplySlot()) {
+      for (unsigned char number = 3; number <= 40; ++number) slot->fru()->fanIs(ps::FanId(number));
+    }
+  }
+  auto const fru = mirror.small->powerSupplySlot(SlotId(1))->fru();
+  fru->fanIs(ps::FanId(200));
+  connection.settle();
+  peer::Records released;
+  for (auto const& [dir, copy] : mirror.trees) {
+    if (dir == mirror.small) continue;
+    for (auto const& slot : dir->powerSupplySlot()) {
+      for (auto const& fan : slot->fru()->fan())
+        released.push_back(peer::release(idOn(connection.owner, fan), true));
+    }
+  }
+  mirror.receive(bytesOf(released));
+  state.counters["dead"] = double(released.size());
+
+  auto const parent = idOn(connection.owner, fru);
+  auto id = unusedOwnersId;
+  timeSteps(state, [&] {
+    id += 4;
+    mirror.receive(bytesOf({peer::child(parent, 0x209, u8(200), id), peer::release(id, true)}));
+  });
+  requireAgreement(state, connection, mirror.trees);
+}
+
 bool const registered = [] {
   registerSizes("putBackAdapter", putBackAdapter, 64, 1024);
   registerSizes("moveAdapter", moveAdapter, 64, 1024);
@@ -405,6 +475,8 @@ bool const registered = [] {
   registerSizes("mountRecord", mountRecord, 2'000, 100'000);
   registerSizes("tinyRoot", tinyRoot, 2'000, 100'000);
   registerSizes("unknownReferent", unknownReferent, 2'000, 100'000);
+  registerSizes("catchUp", catchUp, 128, 1024);
+  registerSizes("deathBesideDead", deathBesideDead, 2'000, 32'000);
   return true;
 }();
 

@@ -81,6 +81,8 @@ public:
   };
   /// For the reference in an attribute of an entity, a referent that one end does not know.
   using UnknownReferents = std::map<std::pair<EntityId, AttributeId>, EntityId>;
+  /// For each copy whose original the peer released as dead, the reactor that keeps its note.
+  using DeathNotes = std::unordered_map<Entity const*, Ptr<PtrInterface::NotifieeConst>>;
 
   /// A root of the owner's on this link. The mirror keeps the id of one that it has unmounted,
   /// without the entity.
@@ -216,8 +218,8 @@ public:
   void displaced(Entity const& entity) { displaced_.insert(&entity); }
   bool anyDisplaced() const { return !displaced_.empty(); }
   std::unordered_set<Entity const*> takeDisplaced() { return std::exchange(displaced_, {}); }
-  /// The peer released the original of a copy in a tree as dead. Notes of copies that have left
-  /// the trees since go now and then, at the cost of a walk of the trees.
+  /// The peer released the original of a copy in a tree as dead. The note goes when the last
+  /// reference to the copy does, or when the link closes.
   void died(Entity const& copy);
   bool hasDied(Entity const& copy) const { return dead_.contains(&copy); }
 
@@ -257,9 +259,9 @@ private:
   /// The highest id of the peer's role by which it has announced an entity on this link.
   std::uint64_t highestPeersId_ = 0;
   /// Copies in a tree whose originals the peer has released as dead: what it announces in their
-  /// place is another entity. Only compared, never followed; the mark on the entity says whether it
-  /// still holds, and this says that it is this link's.
-  std::unordered_set<Entity const*> dead_;
+  /// place is another entity. The mark on the entity says whether it still holds, and this says
+  /// that it is this link's. Each copy's weak reactor takes its note away when the copy goes.
+  DeathNotes dead_;
 };
 
 } // namespace Zor::NboAttrLog

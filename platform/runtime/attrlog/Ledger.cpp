@@ -29,6 +29,24 @@ bool leadsTo(Entity const* holder, AttributeId id, Entity const* entity) {
   return std::get<2>(context);
 }
 
+/// A weak reactor of a copy whose original the peer released as dead. The last reference to the
+/// copy going is the end of the copy in the trees, and its note goes then, before its address can
+/// be another entity's.
+class DeathNote final : public Entity::NotifieeConst {
+public:
+  DeathNote(Entity const& copy, Ledger::DeathNotes& notes) : copy_(copy), notes_(notes) {
+    isWeakReferenceIs(true);
+    notifierIs(&copy);
+    isRegisteredNotifieeIs(true);
+  }
+
+  void onZeroReferences() override { notes_.erase(&copy_); }
+
+private:
+  Entity const& copy_;
+  Ledger::DeathNotes& notes_;
+};
+
 } // namespace
 
 Ledger::Ledger(Demuxer& link) : link_(link) {
@@ -362,21 +380,7 @@ auto Ledger::holdersToReport(EntityId const& holder) const -> UnknownReferents {
 }
 
 void Ledger::died(Entity const& copy) {
-  // A copy whose removal has arrived has left the trees, and most have died since. Now and then
-  // the notes of those go, at the cost of a walk of the trees for as many notes.
-  if (dead_.size() > 2 * adapters_.size() + 64) {
-    std::unordered_set<Entity const*> reachable;
-    std::vector<Entity const*> order;
-    auto const reach = [&](Entity const* entity) {
-      if (entity && reachable.insert(entity).second) order.push_back(entity);
-    };
-    for (auto const* root : trees()) reach(root);
-    for (std::size_t next = 0; next < order.size(); ++next) {
-      order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) { reach(&target); });
-    }
-    std::erase_if(dead_, [&](Entity const* entity) { return !reachable.contains(entity); });
-  }
-  dead_.insert(&copy);
+  if (!dead_.contains(&copy)) dead_.emplace(&copy, make<DeathNote>(copy, dead_));
 }
 
 void Ledger::clear() {
@@ -430,6 +434,10 @@ std::string Ledger::audit(bool idle) const {
   for (auto const& [referent, list] : lentReferrers_) lentListed += list.size();
   if (lentListed != lentReferences) fault("the lists of lent references and their notes differ");
   if (lentIds_.size() != lentCount) fault("the lent ids are not those of the lent entities");
+  for (auto const& [copy, note] : dead_) {
+    // A note outlives its copy only if the copy went unheard, and its address may be reused.
+    if (note->notifier().get() != copy) fault("a dead copy's note has lost the copy");
+  }
   for (auto const& [id, why] : releases_) {
     if (!gaveOut(id)) fault(format("a release is owed for id %llu, which is not ours", number(id)));
   }
