@@ -61,6 +61,8 @@ constexpr Target targets[] = {
     bounded("mountRecord/100000", "mountRecord/2000"),
     bounded("tinyRoot/100000", "tinyRoot/2000"),
     bounded("unknownReferent/100000", "unknownReferent/2000"),
+    bounded("collidingRoots/16000", "collidingRoots/1000"),
+    bounded("collidingRoots/16000", "peersRoots/16000"),
 };
 
 /// Seconds in the unit of a figure.

@@ -394,6 +394,66 @@ void unknownReferent(benchmark::State& state) {
           "the owner has lost the referent");
 }
 
+/// The multiplier of a Fibonacci hash, and its inverse modulo 2^64.
+constexpr std::uint64_t golden = 0x9e3779b97f4a7c15;
+constexpr std::uint64_t inverse(std::uint64_t odd) {
+  std::uint64_t inverse = odd;
+  for (int step = 0; step < 5; ++step) inverse *= 2 - odd * inverse;
+  return inverse;
+}
+
+/// Odd ids of the owner's kind that a peer could choose against a table that places an id by the
+/// bits from 32 on of (id ^ high word) * golden: those bits agree up to bit 49, so every id falls
+/// into one cell of any table up to 2^18 cells. The ordinary ones are contiguous, as an owner hands
+/// them out.
+std::vector<peer::Id> peersIds(std::size_t count, bool colliding) {
+  std::vector<peer::Id> ids;
+  for (std::uint64_t index = 0; ids.size() < count; ++index) {
+    if (!colliding) {
+      ids.push_back(unusedOwnersId + 2 * index);
+      continue;
+    }
+    for (std::uint64_t low : {0, 1}) {
+      auto const mixed = (index + 1) << 50 | std::uint64_t{0x2a5a5} << 32 | low;
+      auto const x = mixed * inverse(golden);
+      auto const high = x >> 32;
+      auto const id = high << 32 | (std::uint32_t(x) ^ high);
+      if (id & 1 && high) ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+// The peer has announced `range` roots that the mirror does not follow, by ids of its choice. A
+// record for one of them is skipped, and one more such root comes and goes. Neither may cost more
+// for ids that the peer picked to share a cell.
+template <bool colliding>
+void peersRoots(benchmark::State& state) {
+  Mirrored link(1);
+  auto& connection = link.connection;
+  auto ids = peersIds(std::size_t(state.range()) + 1, colliding);
+  auto const visiting = ids.back();
+  ids.pop_back();
+  peer::Records announced;
+  for (auto const id : ids) {
+    announced.push_back(
+        peer::orphan(ps::SlotDir::zorTypeName, str(Zor::format("r%llu", 0ull + id).view()), id));
+  }
+  auto const before = threadSeconds();
+  connection.mirror.receive(bytesOf(announced));
+  connection.settle();
+  state.counters["announceMs"] = (threadSeconds() - before) * 1e3;
+
+  auto const bytes = bytesOf({peer::flag(ids[ids.size() / 2], 0x107, true),
+                              peer::orphan(ps::SlotDir::zorTypeName, str("visiting"), visiting),
+                              peer::release(visiting, true)});
+  timeSteps(state, [&] {
+    connection.mirror.receive(bytes);
+    connection.settle();
+  });
+  requireAgreement(state, connection, {{link.dir, link.copy}});
+}
+
 bool const registered = [] {
   registerSizes("putBackAdapter", putBackAdapter, 64, 1024);
   registerSizes("moveAdapter", moveAdapter, 64, 1024);
@@ -405,6 +465,8 @@ bool const registered = [] {
   registerSizes("mountRecord", mountRecord, 2'000, 100'000);
   registerSizes("tinyRoot", tinyRoot, 2'000, 100'000);
   registerSizes("unknownReferent", unknownReferent, 2'000, 100'000);
+  registerSizes("peersRoots", peersRoots<false>, 1'000, 16'000);
+  registerSizes("collidingRoots", peersRoots<true>, 1'000, 16'000);
   return true;
 }();
 
