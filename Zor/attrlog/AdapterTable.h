@@ -11,6 +11,11 @@ namespace Zor::NboAttrLog {
 /// is switched on or off; the entity finds that adapter among its own watchers. Every record is
 /// looked up here, and a large tree does not fit the cache, so it is one open-addressed array: a
 /// look-up touches no other adapter.
+///
+/// The peer chooses the ids of its entities. The cell of an id is a strong mix of the id and a
+/// random key of the table's own, so no choice of ids makes them crowd into a few cells: whatever
+/// ids the peer picks, a look-up reads a few cells on average, as it does for the contiguous ids
+/// that this end hands out.
 class ZOR_API AdapterTable {
 public:
   /// Null if the id is not in use. No reference is added.
@@ -40,7 +45,10 @@ private:
 
   std::size_t wrapped(std::size_t position) const { return position & (cells_.size() - 1); }
   std::size_t home(EntityId const& id) const {
-    return wrapped((id.value() ^ id.high) * 0x9e3779b97f4a7c15 >> 32);
+    auto mixed = id.value() ^ key_;
+    mixed = (mixed ^ mixed >> 32) * 0xd6e8feb86659fd93;
+    mixed = (mixed ^ mixed >> 32) * 0xd6e8feb86659fd93;
+    return wrapped(mixed ^ mixed >> 32);
   }
   /// The id's cell, or the empty one where it would go.
   std::size_t find(EntityId const& id) const {
@@ -50,11 +58,14 @@ private:
   }
 
   void resize(std::size_t cells);
+  /// Random for each table, and never told to anyone.
+  static std::uint64_t newKey();
 
   static constexpr std::size_t minCells = 64;
   // A power of two, at most half full, and at least an eighth full once it has grown.
   std::vector<Cell> cells_ = std::vector<Cell>(minCells);
   std::size_t count_ = 0;
+  std::uint64_t key_ = newKey();
 };
 
 } // namespace Zor::NboAttrLog
