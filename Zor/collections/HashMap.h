@@ -86,6 +86,7 @@ public:
 
   /// The member with that key, or null. No reference is added.
   T* operator[](K const& key) const {
+    if (indexed()) return static_cast<T*>(findIndexed(&key, memberHash(key)));
     for (auto* member = chain(memberHash(key)); member; member = linkOf(member)) {
       if (static_cast<T*>(member)->zorKey() == key) return static_cast<T*>(member);
     }
