@@ -35,8 +35,8 @@ public:
     }
     bool operator()(HashMember const* a, Sought const& b) const {
       if (a->zorHash_ != b.hash) return a->zorHash_ < b.hash;
-      return b.key && !operations->keyEquals(b.key, a) &&
-             !operations->keyLessThan(b.key, a, nullptr);
+      return b.key && !operations->keyLessThan(b.key, a, nullptr) &&
+             !operations->keyEquals(b.key, a);
     }
   };
   using Members = std::set<HashMember*, Order>;
