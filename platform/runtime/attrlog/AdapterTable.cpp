@@ -30,7 +30,7 @@ std::uint64_t AdapterTable::newKey() {
   auto key = seed + ++tables * 0x9e3779b97f4a7c15;
   key = (key ^ key >> 30) * 0xbf58476d1ce4e5b9;
   key = (key ^ key >> 27) * 0x94d049bb133111eb;
-  return key ^ key >> 31;
+  return (key ^ key >> 31) | 1;
 }
 
 void AdapterTable::resize(std::size_t cells) {
