@@ -57,6 +57,8 @@ private:
     } else if constexpr (A::kind == AttrKind::valueCollection) {
       // Now and then every name of one hash at once, so that the collection has its tree.
       if (random_.oneIn(20)) {
+        // A handler may let go of the owner's last reference between two of them.
+        Ptr<Zor::Entity> const alive = &owner;
         for (std::size_t choice = 0; choice < 32; ++choice)
           A::set(owner, sharingAHash(choice), value<bool>());
         return;
