@@ -47,7 +47,8 @@ protected:
 /// The hash is not keyed, so keys that a peer chooses can share a chain, however many buckets the
 /// map has: names can have equal string hashes. Once a chain is longer than a fair hash makes one,
 /// the map also keeps its members in a search tree in the same order, and finds keys and places
-/// through that: every operation then costs the logarithm of the count, whatever the keys.
+/// through that: a look-up, an insertion or a removal then costs the logarithm of the count,
+/// whatever the keys. The tree goes when the map is empty.
 class ZOR_API HashMapGeneric {
 public:
   HashMapGeneric(HashMapGeneric const&) = delete;
@@ -98,8 +99,8 @@ private:
   struct DropIndex {
     void operator()(Index* index) const noexcept;
   };
-  /// No chain is longer while the map has no tree. With at most one member for each bucket and a
-  /// fair hash, a map of a million members has a longer chain about once in 15,000 maps, and then
+  /// No chain is longer while the map has no tree. With no more members than buckets and a fair
+  /// hash, a map of a million members has a longer chain about once in 15,000 maps, and then
   /// merely makes its tree.
   static constexpr std::size_t longestChain = 12;
 
