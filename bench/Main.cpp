@@ -63,6 +63,10 @@ constexpr Target targets[] = {
     bounded("unknownReferent/100000", "unknownReferent/2000"),
     bounded("catchUp/1024", "catchUp/128"),
     bounded("deathBesideDead/32000", "deathBesideDead/2000"),
+    bounded("collidingRoots/16000", "collidingRoots/1000"),
+    bounded("collidingRoots/16000", "peersRoots/16000"),
+    bounded("collidingNames/8000", "collidingNames/250"),
+    bounded("collidingNames/8000", "peersNames/8000"),
 };
 
 /// Seconds in the unit of a figure.

@@ -18,6 +18,8 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -464,6 +466,147 @@ void deathBesideDead(benchmark::State& state) {
   requireAgreement(state, connection, mirror.trees);
 }
 
+/// The multiplier of a Fibonacci hash, and its inverse modulo 2^64.
+constexpr std::uint64_t golden = 0x9e3779b97f4a7c15;
+constexpr std::uint64_t inverse(std::uint64_t odd) {
+  std::uint64_t inverse = odd;
+  for (int step = 0; step < 5; ++step) inverse *= 2 - odd * inverse;
+  return inverse;
+}
+
+/// Odd ids of the owner's kind that a peer could choose against a table that places an id by the
+/// bits from 32 on of (id ^ high word) * golden: those bits agree up to bit 49, so every id falls
+/// into one cell of any table up to 2^18 cells. The ordinary ones are contiguous, as an owner hands
+/// them out.
+std::vector<peer::Id> peersIds(std::size_t count, bool colliding) {
+  std::vector<peer::Id> ids;
+  for (std::uint64_t index = 0; ids.size() < count; ++index) {
+    if (!colliding) {
+      ids.push_back(unusedOwnersId + 2 * index);
+      continue;
+    }
+    for (std::uint64_t low : {0, 1}) {
+      auto const mixed = (index + 1) << 50 | std::uint64_t{0x2a5a5} << 32 | low;
+      auto const x = mixed * inverse(golden);
+      auto const high = x >> 32;
+      auto const id = high << 32 | (std::uint32_t(x) ^ high);
+      if (id & 1 && high) ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+// The peer has announced `range` roots that the mirror does not follow, by ids of its choice. A
+// record for one of them is skipped, and one more such root comes and goes. Neither may cost more
+// for ids that the peer picked to share a cell.
+template <bool colliding>
+void peersRoots(benchmark::State& state) {
+  Mirrored link(1);
+  auto& connection = link.connection;
+  auto ids = peersIds(std::size_t(state.range()) + 1, colliding);
+  auto const visiting = ids.back();
+  ids.pop_back();
+  peer::Records announced;
+  for (auto const id : ids) {
+    announced.push_back(
+        peer::orphan(ps::SlotDir::zorTypeName, str(Zor::format("r%llu", 0ull + id).view()), id));
+  }
+  auto const before = threadSeconds();
+  connection.mirror.receive(bytesOf(announced));
+  connection.settle();
+  state.counters["announceMs"] = (threadSeconds() - before) * 1e3;
+
+  auto const bytes = bytesOf({peer::flag(ids[ids.size() / 2], 0x107, true),
+                              peer::orphan(ps::SlotDir::zorTypeName, str("visiting"), visiting),
+                              peer::release(visiting, true)});
+  timeSteps(state, [&] {
+    connection.mirror.receive(bytes);
+    connection.settle();
+  });
+  requireAgreement(state, connection, {{link.dir, link.copy}});
+}
+
+/// Names of one length. The colliding ones all have the same string hash: each is one of two
+/// blocks of six letters that take the hash to the same state, thirteen times over, which a peer
+/// finds in a fraction of a second.
+std::vector<Zor::String8> peersNames(std::size_t count, bool colliding) {
+  std::vector<Zor::String8> names;
+  if (!colliding) {
+    for (std::size_t index = 0; index < count; ++index)
+      names.emplace_back(Zor::format("%078zu", index));
+    return names;
+  }
+  static std::vector<std::pair<std::string, std::string>> const blocks = [] {
+    std::vector<std::pair<std::string, std::string>> blocks;
+    std::uint32_t state = 2166136261u;
+    auto const after = [](std::uint32_t state, std::string const& block) {
+      for (unsigned char byte : block) state = (state ^ byte) * 16777619u;
+      return state;
+    };
+    // Six letters or digits that a counter picks at random.
+    auto const block = [](std::uint64_t number) {
+      static constexpr std::string_view alphabet =
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+      number = (number + 1) * 0x9e3779b97f4a7c15;
+      number ^= number >> 29;
+      std::string letters;
+      for (int letter = 0; letter < 6; ++letter, number /= alphabet.size())
+        letters += alphabet[number % alphabet.size()];
+      return letters;
+    };
+    while (blocks.size() < 13) {
+      std::unordered_map<std::uint32_t, std::string> seen;
+      for (std::uint64_t number = blocks.size() << 32;; ++number) {
+        auto letters = block(number);
+        auto const [other, fresh] = seen.try_emplace(after(state, letters), letters);
+        if (fresh || other->second == letters) continue;
+        blocks.emplace_back(other->second, std::move(letters));
+        state = other->first;
+        break;
+      }
+    }
+    return blocks;
+  }();
+  for (std::size_t index = 0; index < count; ++index) {
+    std::string name;
+    for (std::size_t bit = 0; bit < blocks.size(); ++bit)
+      name += index >> bit & 1 ? blocks[bit].second : blocks[bit].first;
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+// A supply's `deviation` has `range` entries, under names of the owner's choice, which its mirror
+// received. One entry changes twice. That may not cost more for names that share a hash.
+template <bool colliding>
+void peersDeviations(benchmark::State& state) {
+  Mirrored link(1);
+  auto& connection = link.connection;
+  auto const fru = link.dir->powerSupplySlot(SlotId(1))->fru();
+  auto const names = peersNames(std::size_t(state.range()), colliding);
+  auto const before = threadSeconds();
+  for (auto const& name : names) fru->deviationIs(name, true);
+  connection.settle();
+  state.counters["fillMs"] = (threadSeconds() - before) * 1e3;
+  auto const copy = link.copy->powerSupplySlot(SlotId(1))->fru();
+  require(state, copy->deviation().size() == fru->deviation().size(), "the mirror lacks entries");
+  require(state,
+          !colliding || std::ranges::all_of(names,
+                                            [&](Zor::String8 const& each) {
+                                              return each.hash() == names.front().hash();
+                                            }),
+          "the names do not share a hash");
+
+  auto const& name = names[names.size() / 2];
+  timeSteps(state, [&] {
+    fru->deviationIs(name, false);
+    connection.settle();
+    fru->deviationIs(name, true);
+    connection.settle();
+  });
+  requireAgreement(state, connection, {{link.dir, link.copy}});
+}
+
 bool const registered = [] {
   registerSizes("putBackAdapter", putBackAdapter, 64, 1024);
   registerSizes("moveAdapter", moveAdapter, 64, 1024);
@@ -477,6 +620,10 @@ bool const registered = [] {
   registerSizes("unknownReferent", unknownReferent, 2'000, 100'000);
   registerSizes("catchUp", catchUp, 128, 1024);
   registerSizes("deathBesideDead", deathBesideDead, 2'000, 32'000);
+  registerSizes("peersRoots", peersRoots<false>, 1'000, 16'000);
+  registerSizes("collidingRoots", peersRoots<true>, 1'000, 16'000);
+  registerSizes("peersNames", peersDeviations<false>, 250, 8'000);
+  registerSizes("collidingNames", peersDeviations<true>, 250, 8'000);
   return true;
 }();
 

@@ -2,6 +2,7 @@
 
 #include "Zor/attrlog/StreamAdapter.h"
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace Zor::NboAttrLog {
 /// is switched on or off; the entity finds that adapter among its own watchers. Every record is
 /// looked up here, and a large tree does not fit the cache, so it is one open-addressed array: a
 /// look-up touches no other adapter.
+///
+/// The peer chooses the ids of its entities. The cell of an id comes from its product with a
+/// random odd key of the table's own, which the peer does not know, so no choice of ids makes them
+/// crowd into a few cells: whatever ids the peer picks, a look-up reads a few cells on average, as
+/// it does for the contiguous ids that this end hands out.
 class ZOR_API AdapterTable {
 public:
   /// Null if the id is not in use. No reference is added.
@@ -39,8 +45,10 @@ private:
   };
 
   std::size_t wrapped(std::size_t position) const { return position & (cells_.size() - 1); }
+  /// The top bits of the product with the key: two given ids share a cell for few keys, and ids
+  /// that follow each other fall far apart.
   std::size_t home(EntityId const& id) const {
-    return wrapped((id.value() ^ id.high) * 0x9e3779b97f4a7c15 >> 32);
+    return id.value() * key_ >> (64 - std::countr_zero(cells_.size()));
   }
   /// The id's cell, or the empty one where it would go.
   std::size_t find(EntityId const& id) const {
@@ -50,11 +58,14 @@ private:
   }
 
   void resize(std::size_t cells);
+  /// Odd, random for each table, and never told to anyone.
+  static std::uint64_t newKey();
 
   static constexpr std::size_t minCells = 64;
   // A power of two, at most half full, and at least an eighth full once it has grown.
   std::vector<Cell> cells_ = std::vector<Cell>(minCells);
   std::size_t count_ = 0;
+  std::uint64_t key_ = newKey();
 };
 
 } // namespace Zor::NboAttrLog

@@ -17,7 +17,10 @@ std::uint32_t memberHash(K const& key) {
 
 template <class T, class K>
 class ZOR_API HashMapVTable final : public HashMapVTableGeneric {
-  static K keyOf(HashMember const* member) { return static_cast<T const&>(*member).zorKey(); }
+  /// A reference where the member keeps its key, so that a comparison copies nothing.
+  static decltype(auto) keyOf(HashMember const* member) {
+    return static_cast<T const&>(*member).zorKey();
+  }
 
   bool keyEquals(void const* key, HashMember const* member) const override {
     return *static_cast<K const*>(key) == keyOf(member);
@@ -86,6 +89,7 @@ public:
 
   /// The member with that key, or null. No reference is added.
   T* operator[](K const& key) const {
+    if (indexed()) return static_cast<T*>(findIndexed(&key, memberHash(key)));
     for (auto* member = chain(memberHash(key)); member; member = linkOf(member)) {
       if (static_cast<T*>(member)->zorKey() == key) return static_cast<T*>(member);
     }

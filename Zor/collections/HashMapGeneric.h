@@ -43,6 +43,12 @@ protected:
 /// The engine of every HashMap. The bucket is the top bits of a member's hash and each chain is in
 /// (hash, key) order, so the whole map is in that order however many buckets it has. That is what
 /// lets a walk resume at any key, present or not, across any change.
+///
+/// The hash is not keyed, so keys that a peer chooses can share a chain, however many buckets the
+/// map has: names can have equal string hashes. Once a chain is longer than a fair hash makes one,
+/// the map also keeps its members in a search tree in the same order, and finds keys and places
+/// through that: a look-up, an insertion or a removal then costs the logarithm of the count,
+/// whatever the keys. The tree goes when the map is empty.
 class ZOR_API HashMapGeneric {
 public:
   HashMapGeneric(HashMapGeneric const&) = delete;
@@ -61,7 +67,7 @@ protected:
   /// The map gets 2^exponent buckets with its first member, and doubles them as it fills.
   HashMapGeneric(unsigned int exponent, HashMapVTableGeneric const& operations)
       : operations_(operations), exponent_(exponent) {}
-  ~HashMapGeneric() { emptyAllBuckets(); }
+  ~HashMapGeneric();
 
   /// Links a member, to which the caller then adds the map's reference. Raises NameInUseException
   /// if its key is taken.
@@ -82,9 +88,22 @@ protected:
   HashMember* chain(std::uint32_t hash) const {
     return count_ ? buckets_[bucketOf(hash)] : nullptr;
   }
+  /// Whether look-ups go through the tree rather than along a chain.
+  bool indexed() const { return index_ != nullptr; }
+  /// The member with that key, or null, found through the tree.
+  HashMember* findIndexed(void const* key, std::uint32_t hash) const;
   static HashMember* linkOf(HashMember const* member) { return member->zorLink_; }
 
 private:
+  class Index;
+  struct DropIndex {
+    void operator()(Index* index) const noexcept;
+  };
+  /// No chain is longer while the map has no tree. With no more members than buckets and a fair
+  /// hash, a map of a million members has a longer chain about once in 15,000 maps, and then
+  /// merely makes its tree.
+  static constexpr std::size_t longestChain = 12;
+
   std::size_t bucketCount() const { return std::size_t{1} << exponent_; }
   std::size_t bucketOf(std::uint32_t hash) const { return std::uint64_t{hash} >> (32 - exponent_); }
   HashMember* findNextBucket(std::size_t bucket) const;
@@ -92,12 +111,15 @@ private:
   HashMember* lastBefore(void const* key, std::uint32_t hash) const;
   void setNext(HashMember* member, HashMember* next) const;
   void grow();
+  /// Makes the tree if the chain of that hash has grown too long.
+  void watchChain(std::uint32_t hash);
 
   std::uint32_t version_ = 0;
   std::uint32_t count_ = 0;
   HashMapVTableGeneric const& operations_;
   unsigned int exponent_;
   std::unique_ptr<HashMember*[]> buckets_;
+  std::unique_ptr<Index, DropIndex> index_;
 };
 
 } // namespace Zor

@@ -105,11 +105,17 @@ TEST(HashMap, ATakenKeyAndAStrangerChangeNothing) {
 }
 
 // The map grows from one bucket to hundreds, with colliding hashes, while a walk is under way.
+// Where many keys share a hash, as in the second half of the runs, their chains grow long and the
+// map finds them through its tree, which it drops as the map empties and makes again.
 TEST(HashMap, AWalkGoesOnInOrderWhateverChanges) {
-  for (unsigned int seed = 0; seed < 20; ++seed) {
-    SCOPED_TRACE(seed);
+  for (unsigned int run = 0; run < 40; ++run) {
+    unsigned int const seed = run % 20;
+    bool const crowded = run >= 20;
+    SCOPED_TRACE(testing::Message() << seed << (crowded ? ", many keys sharing a hash" : ""));
     std::mt19937 random(seed);
-    auto const anyKey = [&]() -> unsigned int { return random() % 150 + random() % 4 * 1000; };
+    auto const anyKey = [&]() -> unsigned int {
+      return crowded ? random() % 3 + random() % 40 * 1000 : random() % 150 + random() % 4 * 1000;
+    };
     Map map(0);
     std::set<unsigned int, WalkOrder> model;
     auto const toggle = [&](unsigned int key) {

@@ -55,6 +55,14 @@ private:
       auto const first = index(A::field(owner));
       A::set(owner, {first, random_.oneIn(2) ? first : index(A::field(owner))});
     } else if constexpr (A::kind == AttrKind::valueCollection) {
+      // Now and then every name of one hash at once, so that the collection has its tree.
+      if (random_.oneIn(20)) {
+        // A handler may let go of the owner's last reference between two of them.
+        Ptr<Zor::Entity> const alive = &owner;
+        for (std::size_t choice = 0; choice < 32; ++choice)
+          A::set(owner, sharingAHash(choice), value<bool>());
+        return;
+      }
       auto const key = value<Zor::Name>();
       random_.oneIn(3) ? void(A::del(owner, key)) : A::set(owner, key, value<bool>());
     } else {
@@ -170,6 +178,21 @@ private:
     }
   }
 
+  /// Thirty-two names of one string hash, as a peer may choose them: each is one of two blocks
+  /// that take the hash to the same state, five times over. A collection that holds many of them
+  /// finds them through its tree.
+  static Zor::Name sharingAHash(std::size_t choice) {
+    static char const* const blocks[][2] = {{"s2Wk8T", "oSqWAX"},
+                                            {"fGwcZG", "TedoQS"},
+                                            {"4w8w9Q", "rymntL"},
+                                            {"znp7B5", "zIuxBb"},
+                                            {"wDUE6C", "rNa8PU"}};
+    std::string name;
+    for (std::size_t block = 0; block < std::size(blocks); ++block)
+      name += blocks[block][choice >> block & 1];
+    return Zor::Name(name);
+  }
+
   String8 text(std::size_t longOneIn) {
     // A piece holds 32,705 bytes, or 32,701 of a queue's.
     static String8 const longTexts[] = {textOfSize(32701), textOfSize(32702),  textOfSize(32705),
@@ -198,7 +221,7 @@ private:
       return referent<typename V::element_type>();
     } else if constexpr (std::is_same_v<V, Zor::Name>) {
       static Zor::Name const names[] = {"", "a", "b/c", Zor::Name(std::string_view("a\0", 2))};
-      return random_.among(names);
+      return random_.oneIn(2) ? random_.among(names) : sharingAHash(random_.below(32));
     } else if constexpr (std::is_same_v<V, String8>) {
       return text(12);
     } else if constexpr (std::is_same_v<V, double>) {

@@ -1,6 +1,8 @@
 #include "Zor/attrlog/AdapterTable.h"
 
 #include <algorithm>
+#include <atomic>
+#include <random>
 #include <unordered_map>
 
 namespace Zor::NboAttrLog {
@@ -14,6 +16,21 @@ std::vector<Ptr<StreamAdapter>> AdapterTable::all() const {
   std::vector<Ptr<StreamAdapter>> adapters;
   for (auto const& [id, adapter] : sorted) adapters.emplace_back(adapter);
   return adapters;
+}
+
+// The process draws one random number, and each table takes its own key from that and a count: a
+// link costs no call of the system for its key.
+std::uint64_t AdapterTable::newKey() {
+  static std::uint64_t const seed = [] {
+    std::random_device device;
+    return std::uint64_t{device()} << 32 ^ device();
+  }();
+  static std::atomic<std::uint64_t> tables = 0;
+  // One step of splitmix64, so that the keys of two tables share no pattern.
+  auto key = seed + ++tables * 0x9e3779b97f4a7c15;
+  key = (key ^ key >> 30) * 0xbf58476d1ce4e5b9;
+  key = (key ^ key >> 27) * 0x94d049bb133111eb;
+  return (key ^ key >> 31) | 1;
 }
 
 void AdapterTable::resize(std::size_t cells) {
