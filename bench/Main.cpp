@@ -61,6 +61,13 @@ constexpr Target targets[] = {
     bounded("mountRecord/100000", "mountRecord/2000"),
     bounded("tinyRoot/100000", "tinyRoot/2000"),
     bounded("unknownReferent/100000", "unknownReferent/2000"),
+    bounded("putBackBesideSharedReferent/1024", "putBackBesideSharedReferent/32"),
+    bounded("putBackBesideRoots/64", "putBackBesideRoots/1"),
+    bounded("mountBesideRoots/64", "mountBesideRoots/1"),
+    bounded("fanBesideLinks/1024", "fanBesideLinks/1"),
+    bounded("waitingRootBesideRoots/16", "waitingRootBesideRoots/1"),
+    bounded("orphanRoot/16000", "orphanRoot/1000"),
+    bounded("unknownRelease/16000", "unknownRelease/1000"),
 };
 
 /// Seconds in the unit of a figure.
@@ -99,7 +106,7 @@ public:
   // element of a queue operation. The ratio is of whole runs, so a cost that grows with the size
   // shows.
   void Finalize() override {
-    std::printf("\n%-22s %10s %-22s %10s %8s %8s\n", "Work", "Time", "Floor", "Time", "Ratio",
+    std::printf("\n%-34s %10s %-34s %10s %8s %8s\n", "Work", "Time", "Floor", "Time", "Ratio",
                 "At most");
     for (auto const& target : targets) {
       auto const work = seconds_.find(target.work);
@@ -111,7 +118,7 @@ public:
         return Zor::format(value < 1000 ? "%.3g %s" : "%.0f %s", value, target.unit);
       };
       bool const failed = target.bounded && ratio > 2 * target.mostTimes;
-      std::printf("%-22s %10s %-22s %10s %8.1f %8.0f%s\n", target.work,
+      std::printf("%-34s %10s %-34s %10s %8.1f %8.0f%s\n", target.work,
                   time(work->second, target.workItems).charPtr(), target.floor,
                   time(floor->second, target.floorItems).charPtr(), ratio, target.mostTimes,
                   failed                     ? "  FAILED"
