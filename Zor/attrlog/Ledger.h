@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -238,8 +239,9 @@ private:
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
-  /// For each referent, the lent holders that note their references, and the attribute.
-  std::unordered_map<Entity const*, std::vector<std::pair<EntityId, AttributeId>>> lentReferrers_;
+  /// For each referent, the lent holders that note their references, and the attribute: a set, so
+  /// that a holder leaves it without a walk of the others.
+  std::unordered_map<Entity const*, std::set<std::pair<EntityId, AttributeId>>> lentReferrers_;
   std::vector<std::pair<EntityId, Release>> releases_;
   UnknownReferents toReport_;
   UnknownReferents reported_; // by the peer

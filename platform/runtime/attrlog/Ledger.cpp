@@ -180,8 +180,14 @@ void Ledger::lend(EntityId const& id, Kept kept) {
           static_cast<decltype(kept.references)*>(references)->emplace_back(attr, &referent);
         },
         &kept.references);
-    for (auto const& [attr, referent] : kept.references)
-      lentReferrers_[referent].emplace_back(id, attr);
+    // A collection may hold the same referent twice: it is one reference to the link.
+    auto const key = [](auto const& reference) {
+      return std::pair(reference.first, reinterpret_cast<std::uintptr_t>(reference.second));
+    };
+    std::ranges::sort(kept.references, {}, key);
+    auto const repeated = std::ranges::unique(kept.references, {}, key);
+    kept.references.erase(repeated.begin(), repeated.end());
+    for (auto const& [attr, referent] : kept.references) lentReferrers_[referent].emplace(id, attr);
   }
   kept_.insert_or_assign(id, std::move(kept));
 }
@@ -193,7 +199,8 @@ auto Ledger::unlend(EntityId const& id) -> std::optional<Kept> {
   lentIds_.erase(kept.entity.get());
   for (auto const& [attr, referent] : kept.references) {
     auto const listed = lentReferrers_.find(referent);
-    std::erase(listed->second, std::pair(id, attr));
+    if (listed == lentReferrers_.end()) continue;
+    listed->second.erase(std::pair(id, attr));
     if (listed->second.empty()) lentReferrers_.erase(listed);
   }
   kept.references.clear();
@@ -421,8 +428,7 @@ std::string Ledger::audit(bool idle) const {
     lentReferences += kept.references.size();
     for (auto const& [attr, referent] : kept.references) {
       auto const listed = lentReferrers_.find(referent);
-      if (listed == lentReferrers_.end() ||
-          std::ranges::count(listed->second, std::pair(id, attr)) != 1)
+      if (listed == lentReferrers_.end() || !listed->second.contains(std::pair(id, attr)))
         fault(format("the reference %d of lent id %llu is not listed", attr, number(id)));
     }
   }
