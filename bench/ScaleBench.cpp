@@ -548,8 +548,8 @@ bool const registered = [] {
   registerSizes("tinyRoot", tinyRoot, 2'000, 100'000);
   registerSizes("unknownReferent", unknownReferent, 2'000, 100'000);
   registerSizes("putBackBesideSharedReferent", putBackBesideSharedReferent, 32, 1024);
-  registerSizes("putBackBesideRoots", putBackBesideRoots, 1, 64);
-  registerSizes("mountBesideRoots", mountBesideRoots, 1, 64);
+  registerSizes("putBackBesideRoots", putBackBesideRoots, 1, 1024);
+  registerSizes("mountBesideRoots", mountBesideRoots, 1, 1024);
   registerSizes("fanBesideLinks", fanBesideLinks, 1, 1024);
   registerSizes("waitingRootBesideRoots", waitingRootBesideRoots, 1, 16);
   registerSizes("orphanRoot", orphanRoot, 1'000, 16'000);
