@@ -33,7 +33,7 @@ void Demuxer::mount(Ptr<Entity> const& root) {
 
   if (isMirror_) {
     if (ledger_.receives(root.get())) return;
-    bool const tooLate = !known && std::ranges::any_of(ledger_.roots(), [&](Root const& other) {
+    bool const tooLate = !known && ledger_.anyRootLike(type, root->name(), [&](Root const& other) {
       if (other.type != type || ledger_.receives(other.entity.get())) return false;
       return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
     });
@@ -212,13 +212,9 @@ std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
 // root's own entities and the references to them, not the link.
 std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root,
                                                            std::vector<Entity*>* visited) const {
-  Entities others;
-  for (auto const& known : ledger_.roots()) {
-    if (known.entity && known.entity != &root) others.insert(known.entity.get());
-  }
   auto const inAnotherRoot = [&](Entity const& entity) {
     for (auto const* at = &entity; at; at = at->zorParent()) {
-      if (others.contains(at)) return true;
+      if (at != &root && ledger_.rootOf(at)) return true;
     }
     return false;
   };
@@ -358,12 +354,14 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
   auto const* type = announced.fwkType();
-  for (auto const& root : ledger_.receivers()) {
+  Ptr<Entity> like;
+  ledger_.anyReceiverLike(type, announced.name(), [&](Ptr<Entity> const& root) {
     if (root->fwkType() == type && type->zorSameKey(*root, announced) &&
         !root->zorNboAttrLogSa(out_))
-      return root;
-  }
-  return nullptr;
+      like = root;
+    return like != nullptr;
+  });
+  return like;
 }
 
 void Demuxer::receiveMount(StreamAdapter& adapter) {
@@ -376,11 +374,9 @@ void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (auto const parent = entity->parent(); parent && !parent->zorPathTo(*entity).empty()) {
     throw AttrLogEntityException(entity->fullName() + " is a child, and cannot be mounted");
   }
-  for (auto const& root : ledger_.roots()) {
-    if (root.type == entity->fwkType() && root.name == entity->name()) {
-      throw NameInUseException(entity->fullName() +
-                               " has been mounted on this link already under another id");
-    }
+  if (ledger_.rootNamed(entity->fwkType(), entity->name())) {
+    throw NameInUseException(entity->fullName() +
+                             " has been mounted on this link already under another id");
   }
   // The host would wait for good for a root that has been received into another entity.
   if (auto const root = mountedRootLike(*entity)) {

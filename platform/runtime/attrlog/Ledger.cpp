@@ -233,43 +233,114 @@ void Ledger::forget(EntityId const& id) {
   if (!unlend(id)) kept_.erase(id);
 }
 
-auto Ledger::rootOf(Entity const* entity) const -> Root const* {
-  if (!entity) return nullptr;
-  auto const found = std::ranges::find(roots_, entity, [](Root const& root) {
-    return static_cast<Entity const*>(root.entity.get());
-  });
-  return found == roots_.end() ? nullptr : &*found;
+namespace {
+
+std::pair<ZorType const*, std::string> nameKey(ZorType const* type, Name const& name) {
+  return {type, std::string(name.view())};
 }
 
-void Ledger::rootIs(Root root) {
-  auto const same = std::ranges::find(roots_, root.entity, &Root::entity);
-  if (root.entity && same != roots_.end()) {
-    *same = std::move(root);
-  } else {
-    roots_.push_back(std::move(root));
+} // namespace
+
+auto Ledger::rootOf(Entity const* entity) const -> Root const* {
+  auto const found = entity ? rootAt_.find(entity) : rootAt_.end();
+  return found == rootAt_.end() ? nullptr : &roots_.at(found->second);
+}
+
+bool Ledger::rootNamed(ZorType const* type, Name const& name) const {
+  auto const key = nameKey(type, name);
+  auto const found = rootByName_.lower_bound({key, 0});
+  return found != rootByName_.end() && found->first == key;
+}
+
+auto Ledger::rootsAmong(std::unordered_set<Entity const*> const& entities) const
+    -> std::vector<Root> {
+  std::vector<std::uint64_t> found;
+  for (auto const* entity : entities) {
+    if (auto const at = rootAt_.find(entity); at != rootAt_.end()) found.push_back(at->second);
   }
+  std::ranges::sort(found);
+  std::vector<Root> among;
+  for (auto const at : found) among.push_back(roots_.at(at));
+  return among;
+}
+
+// A root that is published again under another id keeps its place among the others.
+void Ledger::rootIs(Root root) {
+  std::uint64_t at = nextMount_;
+  if (auto const same = root.entity ? rootAt_.find(root.entity.get()) : rootAt_.end();
+      same != rootAt_.end()) {
+    at = same->second;
+    unindex(at);
+  } else {
+    ++nextMount_;
+    if (root.entity) rootAt_.emplace(root.entity.get(), at);
+  }
+  rootById_.emplace(root.id, at);
+  rootByName_.emplace(nameKey(root.type, root.name), at);
+  rootByType_.emplace(root.type, at);
+  roots_.insert_or_assign(at, std::move(root));
+}
+
+// Takes the root's id and name out of their indexes.
+void Ledger::unindex(std::uint64_t at) {
+  auto const& root = roots_.at(at);
+  auto [first, last] = rootById_.equal_range(root.id);
+  for (; first != last; ++first) {
+    if (first->second == at) {
+      rootById_.erase(first);
+      break;
+    }
+  }
+  rootByName_.erase({nameKey(root.type, root.name), at});
+  rootByType_.erase({root.type, at});
 }
 
 bool Ledger::rootDel(EntityId const& id) {
-  return std::erase_if(roots_, [&](Root const& root) { return root.id == id; }) > 0;
+  auto [first, last] = rootById_.equal_range(id);
+  if (first == last) return false;
+  std::vector<std::uint64_t> places;
+  for (; first != last; ++first) places.push_back(first->second);
+  for (auto const at : places) {
+    unindex(at);
+    auto const found = roots_.find(at);
+    if (auto const* entity = found->second.entity.get()) rootAt_.erase(entity);
+    roots_.erase(found);
+  }
+  return true;
 }
 
 void Ledger::rootLeft(Entity const& entity) {
-  for (auto& root : roots_) {
-    if (root.entity == &entity) root.entity = nullptr;
-  }
+  auto const found = rootAt_.find(&entity);
+  if (found == rootAt_.end()) return;
+  roots_.at(found->second).entity = nullptr;
+  rootAt_.erase(found);
 }
 
-bool Ledger::receives(Entity const* entity) const {
-  return std::ranges::count(receivers_, entity, &Ptr<Entity>::get) > 0;
+void Ledger::receiverIs(Ptr<Entity> root) {
+  auto const at = nextMount_++;
+  receiverAt_.emplace(root.get(), at);
+  receiverByName_.emplace(nameKey(root->fwkType(), root->name()), at);
+  receiverByType_.emplace(root->fwkType(), at);
+  receivers_.emplace(at, std::move(root));
+}
+
+bool Ledger::receiverDel(Entity const& root) {
+  auto const found = receiverAt_.find(&root);
+  if (found == receiverAt_.end()) return false;
+  auto const at = found->second;
+  receiverByName_.erase({nameKey(root.fwkType(), root.name()), at});
+  receiverByType_.erase({root.fwkType(), at});
+  receivers_.erase(at);
+  receiverAt_.erase(found);
+  return true;
 }
 
 std::vector<Entity const*> Ledger::trees() const {
   std::vector<Entity const*> trees;
-  for (auto const& root : roots_) {
+  for (auto const& root : roots()) {
     if (root.entity) trees.push_back(root.entity.get());
   }
-  for (auto const& root : receivers_) trees.push_back(root.get());
+  for (auto const& root : receivers()) trees.push_back(root.get());
   return trees;
 }
 
@@ -480,6 +551,33 @@ std::string Ledger::audit(bool idle) const {
   std::size_t listed = 0;
   for (auto const& [referent, list] : referrers_) listed += list.size();
   if (listed != references) fault("the lists of references and the adapters' notes differ");
+  // Each root and each receiver is found by what it is found by.
+  std::size_t withEntity = 0;
+  for (auto const& [at, root] : roots_) {
+    auto const [first, last] = rootById_.equal_range(root.id);
+    bool const byId =
+        std::any_of(first, last, [&](auto const& entry) { return entry.second == at; });
+    if (root.entity) {
+      ++withEntity;
+      if (auto const found = rootAt_.find(root.entity.get());
+          found == rootAt_.end() || found->second != at)
+        fault(format("the root of id %llu is not found by its entity", number(root.id)));
+    }
+    if (!byId || !rootByName_.contains({nameKey(root.type, root.name), at}) ||
+        !rootByType_.contains({root.type, at}))
+      fault(format("the root of id %llu is not found by its id and name", number(root.id)));
+  }
+  if (rootAt_.size() != withEntity || rootById_.size() != roots_.size() ||
+      rootByName_.size() != roots_.size() || rootByType_.size() != roots_.size())
+    fault("the indexes of the roots hold more than the roots");
+  for (auto const& [at, root] : receivers_) {
+    if (auto const found = receiverAt_.find(root.get());
+        found == receiverAt_.end() || found->second != at)
+      fault("a receiver is not found by its entity");
+  }
+  if (receiverAt_.size() != receivers_.size() || receiverByName_.size() != receivers_.size() ||
+      receiverByType_.size() != receivers_.size())
+    fault("the index of the receivers holds more than the receivers");
   for (auto const* table : {&toReport_, &reported_}) {
     for (auto const& [reference, referent] : *table) {
       if (!adapters_[reference.first] && !lent(reference.first))
