@@ -94,6 +94,9 @@ public:
   };
 
   explicit Ledger(Demuxer& link);
+  Ledger(Ledger const&) = delete;
+  Ledger& operator=(Ledger const&) = delete;
+  ~Ledger();
 
   Entry entry(EntityId const& id) const;
 
@@ -251,6 +254,10 @@ private:
   bool isPeers(EntityId const& id) const;
   void unlist(StreamAdapter const& holder, std::size_t at);
   void unindex(std::uint64_t root);
+  /// Tells the process whether this link lends the entity, or carries the adapter, which holds
+  /// its entity by a counted reference.
+  void lendingIs(Entity const* entity, bool lends);
+  void holdingIs(StreamAdapter const& adapter, bool holds);
   using NameKey = std::pair<ZorType const*, std::string>;
   /// By a key and then by place, so that each leaves without a walk of those of the same key.
   using ByName = std::set<std::pair<NameKey, std::uint64_t>>;
@@ -285,6 +292,8 @@ private:
   /// What the next root or receiver is numbered.
   std::uint64_t nextMount_ = 0;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
+  /// The adapters on this link that hold their entities by counted references.
+  std::unordered_set<StreamAdapter const*> holding_;
   /// For each referent, the lent holders that note their references, and the attribute: a set, so
   /// that a holder leaves it without a walk of the others.
   std::unordered_map<Entity const*, std::set<std::pair<EntityId, AttributeId>>> lentReferrers_;

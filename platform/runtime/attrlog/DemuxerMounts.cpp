@@ -64,7 +64,7 @@ void Demuxer::mount(Ptr<Entity> const& root) {
 // an entity the same odd id cannot be told apart.
 bool Demuxer::mirrorsAnotherLinksOwner(Entity const& root, EntityId const& id) const {
   auto const sameOwner = [&](EntityId const& other) { return id.isOdd() && other == id; };
-  for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
+  for (auto* other : globalNboAttrLogDemuxerManager().linksOf(root)) {
     if (other == this || !other->isMirror_) continue;
     // While its host has taken the adapter off, the entity is still the other owner's: it takes
     // that owner's id back when the adapter returns. One that this end has announced there is in
@@ -91,7 +91,7 @@ void Demuxer::checkOneOwnerUnder(StreamAdapter const& parent, EntityId const& id
   auto const* entity = parent.zorNotifierEntity();
   if (!isMirror_ || !entity || !parent.id_.isOdd() || !id.isOdd()) return;
   if (held) checkMirrorsNoOtherLink(*held, id);
-  for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
+  for (auto* other : globalNboAttrLogDemuxerManager().linksOf(*entity)) {
     if (other == this || !other->isMirror_) continue;
     auto const* twin = other->reactorOf(*entity);
     if (!twin || twin->id_ != parent.id_ || twin->announcer_ != StreamAdapter::Announcer::peer)

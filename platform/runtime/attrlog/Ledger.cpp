@@ -37,6 +37,29 @@ Ledger::Ledger(Demuxer& link) : link_(link) {
   serials_.reserve(64);
 }
 
+Ledger::~Ledger() {
+  for (auto const& [entity, id] : lentIds_) lendingIs(entity, false);
+  globalNboAttrLogDemuxerManager().holdingLinks_.erase(&link_);
+}
+
+void Ledger::lendingIs(Entity const* entity, bool lends) {
+  auto& lentBy = globalNboAttrLogDemuxerManager().lentBy_;
+  auto& links = lentBy[entity];
+  std::erase(links, &link_);
+  if (lends) links.push_back(&link_);
+  if (links.empty()) lentBy.erase(entity);
+}
+
+void Ledger::holdingIs(StreamAdapter const& adapter, bool holds) {
+  if (holds ? !holding_.insert(&adapter).second : holding_.erase(&adapter) == 0) return;
+  auto& links = globalNboAttrLogDemuxerManager().holdingLinks_;
+  if (holding_.empty()) {
+    links.erase(&link_);
+  } else {
+    links.insert(&link_);
+  }
+}
+
 auto Ledger::entry(EntityId const& id) const -> Entry {
   if (auto* const adapter = adapters_[id]) {
     return {adapter->isKnownToPeer() ? Standing::known : Standing::pending,
@@ -101,6 +124,7 @@ bool Ledger::peerMayNotKnow(EntityId const& id) const {
 void Ledger::enter(StreamAdapter& adapter, EntityId const& id) {
   adapter.id_ = id;
   adapters_.insert(id, &adapter);
+  holdingIs(adapter, !adapter.isWeakReference());
   adapter.demuxer_ = &link_;
   adapter.flags_.flagIs(streaming, true);
   noteReferences(adapter);
@@ -115,6 +139,8 @@ void Ledger::replace(StreamAdapter& adapter, StreamAdapter& other) {
   adapter.flowIn_ = std::move(other.flowIn_);
   adapter.held_ = std::move(other.held_);
   adapters_.replace(adapter.id_, &adapter);
+  holdingIs(other, false);
+  holdingIs(adapter, !adapter.isWeakReference());
   forgetReferences(other);
   noteReferences(adapter);
   other.flags_.flagIs(streaming, false);
@@ -142,6 +168,7 @@ Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
   eraseHolder(peersReferences_, id);
   forgetReferences(*adapter);
   adapters_.remove(id);
+  holdingIs(*adapter, false);
 
   adapter->flags_.flagIs(streaming, false);
   adapter->demuxer_ = nullptr;
@@ -171,7 +198,7 @@ void Ledger::lend(EntityId const& id, Kept kept) {
   unlend(id);
   kept.standing = Standing::lent;
   kept.references.clear();
-  lentIds_[kept.entity.get()] = id;
+  if (lentIds_.insert_or_assign(kept.entity.get(), id).second) lendingIs(kept.entity.get(), true);
   // A reference that does not change while the entity is off the link is written again when it
   // is back, if its referent is announced anew meanwhile.
   if (kept.owed) {
@@ -196,7 +223,7 @@ auto Ledger::unlend(EntityId const& id) -> std::optional<Kept> {
   auto const found = kept_.find(id);
   if (found == kept_.end() || found->second.standing != Standing::lent) return std::nullopt;
   auto kept = std::move(kept_.extract(found).mapped());
-  lentIds_.erase(kept.entity.get());
+  if (lentIds_.erase(kept.entity.get()) > 0) lendingIs(kept.entity.get(), false);
   for (auto const& [attr, referent] : kept.references) {
     auto const listed = lentReferrers_.find(referent);
     if (listed == lentReferrers_.end()) continue;
@@ -463,7 +490,10 @@ void Ledger::clear() {
   referrers_.clear();
   dead_.clear();
   kept_.clear();
+  for (auto const& [entity, id] : lentIds_) lendingIs(entity, false);
   lentIds_.clear();
+  for (auto const* adapter : std::vector(holding_.begin(), holding_.end()))
+    holdingIs(*adapter, false);
   lentReferrers_.clear();
 }
 
