@@ -4,10 +4,8 @@
 #include "Zor/types/ZorType.h"
 
 #include <algorithm>
-
 #include <map>
 #include <optional>
-#include <ranges>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -93,6 +91,28 @@ public:
     Ptr<Entity> entity;
   };
 
+  /// The values of a map, in its order, to be read in a loop.
+  template <class Map>
+  class Values {
+  public:
+    explicit Values(Map const& map) : map_(map) {}
+    struct Iterator {
+      typename Map::const_iterator at;
+      auto const& operator*() const { return at->second; }
+      Iterator& operator++() {
+        ++at;
+        return *this;
+      }
+      bool operator==(Iterator const&) const = default;
+    };
+    Iterator begin() const { return {map_.begin()}; }
+    Iterator end() const { return {map_.end()}; }
+    bool empty() const { return map_.empty(); }
+
+  private:
+    Map const& map_;
+  };
+
   explicit Ledger(Demuxer& link);
   Ledger(Ledger const&) = delete;
   Ledger& operator=(Ledger const&) = delete;
@@ -159,7 +179,9 @@ public:
   // Roots
 
   /// In the order in which they were first mounted.
-  auto roots() const { return std::views::values(roots_); }
+  Values<std::map<std::uint64_t, Root>> roots() const {
+    return Values<std::map<std::uint64_t, Root>>(roots_);
+  }
   /// The root with that entity, or null.
   Root const* rootOf(Entity const* entity) const;
   /// Whether a root has that type and name.
@@ -181,7 +203,9 @@ public:
   void rootLeft(Entity const& entity);
   /// The roots that the mirror's host has mounted to receive the owner's into, in the order of
   /// their mounts.
-  auto receivers() const { return std::views::values(receivers_); }
+  Values<std::map<std::uint64_t, Ptr<Entity>>> receivers() const {
+    return Values<std::map<std::uint64_t, Ptr<Entity>>>(receivers_);
+  }
   bool receives(Entity const* entity) const { return receiverAt_.contains(entity); }
   /// The same for the receivers.
   bool anyReceiverLike(ZorType const* type, Name const& name, auto const& f) const {

@@ -44,8 +44,7 @@ auto NboAttrLog::DemuxerManager::linksOf(Entity const& entity) const -> std::vec
   links.insert(links.end(), holdingLinks_.begin(), holdingLinks_.end());
   std::erase_if(links, [](Demuxer const* demuxer) { return !demuxer->isOpen(); });
   std::ranges::sort(links, {}, [](Demuxer const* demuxer) { return demuxer->opened_; });
-  auto const repeated = std::ranges::unique(links);
-  links.erase(repeated.begin(), repeated.end());
+  links.erase(std::unique(links.begin(), links.end()), links.end());
   return links;
 }
 

@@ -212,8 +212,10 @@ void Ledger::lend(EntityId const& id, Kept kept) {
       return std::pair(reference.first, reinterpret_cast<std::uintptr_t>(reference.second));
     };
     std::ranges::sort(kept.references, {}, key);
-    auto const repeated = std::ranges::unique(kept.references, {}, key);
-    kept.references.erase(repeated.begin(), repeated.end());
+    kept.references.erase(
+        std::unique(kept.references.begin(), kept.references.end(),
+                    [&](auto const& a, auto const& b) { return key(a) == key(b); }),
+        kept.references.end());
     for (auto const& [attr, referent] : kept.references) lentReferrers_[referent].emplace(id, attr);
   }
   kept_.insert_or_assign(id, std::move(kept));
@@ -537,6 +539,19 @@ std::string Ledger::audit(bool idle) const {
   for (auto const& [referent, list] : lentReferrers_) lentListed += list.size();
   if (lentListed != lentReferences) fault("the lists of lent references and their notes differ");
   if (lentIds_.size() != lentCount) fault("the lent ids are not those of the lent entities");
+  // The process finds this link from what it lends and what holds its entity.
+  auto const& manager = globalNboAttrLogDemuxerManager();
+  for (auto const& [entity, id] : lentIds_) {
+    auto const lentBy = manager.lentBy_.find(entity);
+    if (lentBy == manager.lentBy_.end() || std::ranges::count(lentBy->second, &link_) != 1)
+      fault(format("the process does not know that lent id %llu is lent here", number(id)));
+  }
+  for (auto const* adapter : holding_) {
+    if (adapter->demuxer_ != &link_ || adapters_[adapter->id_] != adapter)
+      fault(format("id %llu holds its entity, but is not on the link", number(adapter->id_)));
+  }
+  if (holding_.empty() == manager.holdingLinks_.contains(&link_))
+    fault("the process does not know whether adapters on the link hold their entities");
   for (auto const& [id, why] : releases_) {
     if (!gaveOut(id)) fault(format("a release is owed for id %llu, which is not ours", number(id)));
   }
@@ -583,7 +598,8 @@ std::string Ledger::audit(bool idle) const {
   if (listed != references) fault("the lists of references and the adapters' notes differ");
   // Each root and each receiver is found by what it is found by.
   std::size_t withEntity = 0;
-  for (auto const& [at, root] : roots_) {
+  for (auto const& [place, root] : roots_) {
+    auto const at = place;
     auto const [first, last] = rootById_.equal_range(root.id);
     bool const byId =
         std::any_of(first, last, [&](auto const& entry) { return entry.second == at; });
