@@ -67,6 +67,13 @@ constexpr Target targets[] = {
     bounded("collidingRoots/16000", "peersRoots/16000"),
     bounded("collidingNames/8000", "collidingNames/250"),
     bounded("collidingNames/8000", "peersNames/8000"),
+    bounded("putBackBesideSharedReferent/1024", "putBackBesideSharedReferent/32"),
+    bounded("putBackBesideRoots/1024", "putBackBesideRoots/1"),
+    bounded("mountBesideRoots/1024", "mountBesideRoots/1"),
+    bounded("fanBesideLinks/1024", "fanBesideLinks/1"),
+    bounded("waitingRootBesideRoots/16", "waitingRootBesideRoots/1"),
+    bounded("orphanRoot/16000", "orphanRoot/1000"),
+    bounded("unknownRelease/16000", "unknownRelease/1000"),
 };
 
 /// Seconds in the unit of a figure.
@@ -105,7 +112,7 @@ public:
   // element of a queue operation. The ratio is of whole runs, so a cost that grows with the size
   // shows.
   void Finalize() override {
-    std::printf("\n%-22s %10s %-22s %10s %8s %8s\n", "Work", "Time", "Floor", "Time", "Ratio",
+    std::printf("\n%-34s %10s %-34s %10s %8s %8s\n", "Work", "Time", "Floor", "Time", "Ratio",
                 "At most");
     for (auto const& target : targets) {
       auto const work = seconds_.find(target.work);
@@ -117,7 +124,7 @@ public:
         return Zor::format(value < 1000 ? "%.3g %s" : "%.0f %s", value, target.unit);
       };
       bool const failed = target.bounded && ratio > 2 * target.mostTimes;
-      std::printf("%-22s %10s %-22s %10s %8.1f %8.0f%s\n", target.work,
+      std::printf("%-34s %10s %-34s %10s %8.1f %8.0f%s\n", target.work,
                   time(work->second, target.workItems).charPtr(), target.floor,
                   time(floor->second, target.floorItems).charPtr(), ratio, target.mostTimes,
                   failed                     ? "  FAILED"

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -607,6 +608,288 @@ void peersDeviations(benchmark::State& state) {
   requireAgreement(state, connection, {{link.dir, link.copy}});
 }
 
+/// Roots of one populated slot each, mounted and settled beside what the connection carries.
+Trees mountRootsOfOneSlot(Connection& connection, int count, char const* prefix = "beside") {
+  Trees trees;
+  for (int root = 0; root < count; ++root) {
+    auto const name = Zor::format("%s%d", prefix, root);
+    trees.emplace_back(populatedSlotDir(1, name), ps::slotDirFactory(name));
+    connection.mount(trees.back().first, trees.back().second);
+  }
+  connection.settle();
+  return trees;
+}
+
+// A writing mirror's host has taken the adapters of every slot but the first off the link; all of
+// them refer to one powerOk. It takes the first slot's adapter off and puts it back: the slot's
+// reference joins and leaves those of the other lent holders of that referent, and neither looks
+// at them.
+void putBackBesideSharedReferent(benchmark::State& state) {
+  Mirrored link(state.range(), true);
+  auto& connection = link.connection;
+  auto const first = link.copy->powerSupplySlot(SlotId(1));
+  for (auto const& slot : link.copy->powerSupplySlot()) {
+    if (slot != first) takeOff(connection.mirror, slot);
+  }
+  connection.settle();
+  timeSteps(state, [&] {
+    takeOff(connection.mirror, first);
+    putOn(connection.mirror, first);
+    connection.settle();
+  });
+  requireAgreement(state, connection, {{link.dir, link.copy}});
+}
+
+// The owner's host takes the adapter of one fan off the link and puts it back, beside other roots
+// of one slot each: what refers to the fan is written again, and no root is looked at for it.
+void putBackBesideRoots(benchmark::State& state) {
+  Connection connection;
+  auto const trees = mountRootsOfOneSlot(connection, int(state.range()));
+  auto const fan = firstFan(trees.front().first);
+  timeSteps(state, [&] {
+    takeOff(connection.owner, fan);
+    putOn(connection.owner, fan);
+    connection.settle();
+  });
+  requireAgreement(state, connection, trees);
+}
+
+// Both ends mount a root of one slot and unmount it, beside other roots of one slot each.
+void mountBesideRoots(benchmark::State& state) {
+  Connection connection;
+  auto trees = mountRootsOfOneSlot(connection, int(state.range()));
+  auto const small = populatedSlotDir(1, "small");
+  auto const smallCopy = ps::slotDirFactory("small");
+  timeSteps(state, [&] {
+    connection.mount(small, smallCopy);
+    connection.settle();
+    connection.mirror.unmount(smallCopy);
+    connection.owner.unmount(small);
+    connection.settle();
+  });
+  trees.emplace_back(small, smallCopy);
+  connection.mount(small, smallCopy);
+  requireAgreement(state, connection, trees);
+}
+
+// The owner adds a fan to a supply and removes it, while the process has other mirror links that
+// carry nothing: the mirror has no reason to look at them for the fan.
+void fanBesideLinks(benchmark::State& state) {
+  Mirrored link(1);
+  std::vector<std::unique_ptr<Connection>> idle;
+  for (int count = 0; count < state.range(); ++count) {
+    idle.push_back(std::make_unique<Connection>());
+    idle.back()->settle();
+  }
+  auto const fru = link.dir->powerSupplySlot(SlotId(1))->fru();
+  timeSteps(state, [&] {
+    fru->fanIs(ps::FanId(200));
+    link.connection.settle();
+    fru->fanDel(ps::FanId(200));
+    link.connection.settle();
+  });
+  requireAgreement(state, link.connection, {{link.dir, link.copy}});
+}
+
+// The mirror's host mounts a root to receive the owner's into, which has not arrived, and
+// unmounts it again, beside other roots of one slot each.
+void waitingRootBesideRoots(benchmark::State& state) {
+  Connection connection;
+  auto const trees = mountRootsOfOneSlot(connection, int(state.range()));
+  auto const waiting = ps::slotDirFactory("waiting");
+  timeSteps(state, [&] {
+    connection.mirror.mount(waiting);
+    connection.mirror.unmount(waiting);
+    connection.settle();
+  });
+  requireAgreement(state, connection, trees);
+}
+
+/// A link on which the owner has mounted `range` referents as roots, which the mirror takes as
+/// roots that it does not follow.
+struct OrphanRoots {
+  explicit OrphanRoots(benchmark::State& state) {
+    for (int count = 0; count < state.range(); ++count) {
+      roots.push_back(Zor::make<Inventory::Gpo>(Zor::format("line%d", count)));
+      connection.owner.mount(roots.back());
+    }
+    connection.settle();
+    state.counters["roots"] = double(connection.mirror.roots().size());
+  }
+
+  Connection connection;
+  std::vector<Ptr<Inventory::Gpo>> roots;
+};
+
+// The owner mounts one more referent as a root and unmounts it.
+void orphanRoot(benchmark::State& state) {
+  OrphanRoots link(state);
+  auto const line = Zor::make<Inventory::Gpo>("one more");
+  timeSteps(state, [&] {
+    link.connection.owner.mount(line);
+    link.connection.settle();
+    link.connection.owner.unmount(line);
+    link.connection.settle();
+  });
+  requireAgreement(state, link.connection, {});
+  require(state, link.connection.mirror.roots().size() == link.roots.size(),
+          "the mirror has lost roots");
+}
+
+// The peer releases an id that the mirror does not know, beside those roots.
+void unknownRelease(benchmark::State& state) {
+  OrphanRoots link(state);
+  auto const bytes = bytesOf({peer::release(unusedOwnersId, true)});
+  timeSteps(state, [&] {
+    link.connection.mirror.receive(bytes);
+    link.connection.settle();
+  });
+  requireAgreement(state, link.connection, {});
+  require(state, link.connection.mirror.roots().size() == link.roots.size(),
+          "the mirror has lost roots");
+}
+
+/// Roots of one populated slot each, mounted and settled beside what the connection carries.
+Trees mountRootsOfOneSlot(Connection& connection, int count, char const* prefix = "beside") {
+  Trees trees;
+  for (int root = 0; root < count; ++root) {
+    auto const name = Zor::format("%s%d", prefix, root);
+    trees.emplace_back(populatedSlotDir(1, name), ps::slotDirFactory(name));
+    connection.mount(trees.back().first, trees.back().second);
+  }
+  connection.settle();
+  return trees;
+}
+
+// A writing mirror's host has taken the adapters of every slot but the first off the link; all of
+// them refer to one powerOk. It takes the first slot's adapter off and puts it back: the slot's
+// reference joins and leaves those of the other lent holders of that referent, and neither looks
+// at them.
+void putBackBesideSharedReferent(benchmark::State& state) {
+  Mirrored link(state.range(), true);
+  auto& connection = link.connection;
+  auto const first = link.copy->powerSupplySlot(SlotId(1));
+  for (auto const& slot : link.copy->powerSupplySlot()) {
+    if (slot != first) takeOff(connection.mirror, slot);
+  }
+  connection.settle();
+  timeSteps(state, [&] {
+    takeOff(connection.mirror, first);
+    putOn(connection.mirror, first);
+    connection.settle();
+  });
+  requireAgreement(state, connection, {{link.dir, link.copy}});
+}
+
+// The owner's host takes the adapter of one fan off the link and puts it back, beside other roots
+// of one slot each: what refers to the fan is written again, and no root is looked at for it.
+void putBackBesideRoots(benchmark::State& state) {
+  Connection connection;
+  auto const trees = mountRootsOfOneSlot(connection, int(state.range()));
+  auto const fan = firstFan(trees.front().first);
+  timeSteps(state, [&] {
+    takeOff(connection.owner, fan);
+    putOn(connection.owner, fan);
+    connection.settle();
+  });
+  requireAgreement(state, connection, trees);
+}
+
+// Both ends mount a root of one slot and unmount it, beside other roots of one slot each.
+void mountBesideRoots(benchmark::State& state) {
+  Connection connection;
+  auto trees = mountRootsOfOneSlot(connection, int(state.range()));
+  auto const small = populatedSlotDir(1, "small");
+  auto const smallCopy = ps::slotDirFactory("small");
+  timeSteps(state, [&] {
+    connection.mount(small, smallCopy);
+    connection.settle();
+    connection.mirror.unmount(smallCopy);
+    connection.owner.unmount(small);
+    connection.settle();
+  });
+  trees.emplace_back(small, smallCopy);
+  connection.mount(small, smallCopy);
+  requireAgreement(state, connection, trees);
+}
+
+// The owner adds a fan to a supply and removes it, while the process has other mirror links that
+// carry nothing: the mirror has no reason to look at them for the fan.
+void fanBesideLinks(benchmark::State& state) {
+  Mirrored link(1);
+  std::vector<std::unique_ptr<Connection>> idle;
+  for (int count = 0; count < state.range(); ++count) {
+    idle.push_back(std::make_unique<Connection>());
+    idle.back()->settle();
+  }
+  auto const fru = link.dir->powerSupplySlot(SlotId(1))->fru();
+  timeSteps(state, [&] {
+    fru->fanIs(ps::FanId(200));
+    link.connection.settle();
+    fru->fanDel(ps::FanId(200));
+    link.connection.settle();
+  });
+  requireAgreement(state, link.connection, {{link.dir, link.copy}});
+}
+
+// The mirror's host mounts a root to receive the owner's into, which has not arrived, and
+// unmounts it again, beside other roots of one slot each.
+void waitingRootBesideRoots(benchmark::State& state) {
+  Connection connection;
+  auto const trees = mountRootsOfOneSlot(connection, int(state.range()));
+  auto const waiting = ps::slotDirFactory("waiting");
+  timeSteps(state, [&] {
+    connection.mirror.mount(waiting);
+    connection.mirror.unmount(waiting);
+    connection.settle();
+  });
+  requireAgreement(state, connection, trees);
+}
+
+/// A link on which the owner has mounted `range` referents as roots, which the mirror takes as
+/// roots that it does not follow.
+struct OrphanRoots {
+  explicit OrphanRoots(benchmark::State& state) {
+    for (int count = 0; count < state.range(); ++count) {
+      roots.push_back(Zor::make<Inventory::Gpo>(Zor::format("line%d", count)));
+      connection.owner.mount(roots.back());
+    }
+    connection.settle();
+    state.counters["roots"] = double(connection.mirror.roots().size());
+  }
+
+  Connection connection;
+  std::vector<Ptr<Inventory::Gpo>> roots;
+};
+
+// The owner mounts one more referent as a root and unmounts it.
+void orphanRoot(benchmark::State& state) {
+  OrphanRoots link(state);
+  auto const line = Zor::make<Inventory::Gpo>("one more");
+  timeSteps(state, [&] {
+    link.connection.owner.mount(line);
+    link.connection.settle();
+    link.connection.owner.unmount(line);
+    link.connection.settle();
+  });
+  requireAgreement(state, link.connection, {});
+  require(state, link.connection.mirror.roots().size() == link.roots.size(),
+          "the mirror has lost roots");
+}
+
+// The peer releases an id that the mirror does not know, beside those roots.
+void unknownRelease(benchmark::State& state) {
+  OrphanRoots link(state);
+  auto const bytes = bytesOf({peer::release(unusedOwnersId, true)});
+  timeSteps(state, [&] {
+    link.connection.mirror.receive(bytes);
+    link.connection.settle();
+  });
+  requireAgreement(state, link.connection, {});
+  require(state, link.connection.mirror.roots().size() == link.roots.size(),
+          "the mirror has lost roots");
+}
+
 bool const registered = [] {
   registerSizes("putBackAdapter", putBackAdapter, 64, 1024);
   registerSizes("moveAdapter", moveAdapter, 64, 1024);
@@ -624,6 +907,13 @@ bool const registered = [] {
   registerSizes("collidingRoots", peersRoots<true>, 1'000, 16'000);
   registerSizes("peersNames", peersDeviations<false>, 250, 8'000);
   registerSizes("collidingNames", peersDeviations<true>, 250, 8'000);
+  registerSizes("putBackBesideSharedReferent", putBackBesideSharedReferent, 32, 1024);
+  registerSizes("putBackBesideRoots", putBackBesideRoots, 1, 1024);
+  registerSizes("mountBesideRoots", mountBesideRoots, 1, 1024);
+  registerSizes("fanBesideLinks", fanBesideLinks, 1, 1024);
+  registerSizes("waitingRootBesideRoots", waitingRootBesideRoots, 1, 16);
+  registerSizes("orphanRoot", orphanRoot, 1'000, 16'000);
+  registerSizes("unknownRelease", unknownRelease, 1'000, 16'000);
   return true;
 }();
 

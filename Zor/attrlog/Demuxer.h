@@ -157,6 +157,7 @@ public:
 
 private:
   friend class Link;
+  friend class DemuxerManager;
 
   using Root = Ledger::Root;
 
@@ -227,6 +228,8 @@ private:
 
   bool const isMirror_;
   bool const bothEndsWrite_;
+  /// Links that opened earlier have lower numbers.
+  std::uint64_t const opened_;
   State state_ = established;
   bool active_ = false;
   std::exception_ptr error_;

@@ -2,6 +2,9 @@
 
 #include "Zor/attrlog/Demuxer.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace Zor {
 namespace NboAttrLog {
 
@@ -30,7 +33,18 @@ private:
   friend class Demuxer;
   friend class Ledger;
 
+  /// The open links on which the entity may have an adapter or be lent, in the order in which they
+  /// opened: those that its adapters are on, those that lend it, and those that carry an adapter
+  /// which holds its entity by a counted reference, which the entity cannot name while the
+  /// adapter is switched off. What a call does for one entity costs those links, not all of them.
+  std::vector<Demuxer*> linksOf(Entity const& entity) const;
+
   std::vector<Demuxer*> demuxers_;
+  std::uint64_t opened_ = 0;
+  /// The links on which each entity is lent.
+  std::unordered_map<Entity const*, std::vector<Demuxer*>> lentBy_; // keys only compared
+  /// The links that carry adapters which hold their entities by counted references.
+  std::unordered_set<Demuxer*> holdingLinks_;
   /// The last serial that a link of this process has taken for its ids.
   std::uint64_t lastSerial_ = 0;
 };

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "Zor/attrlog/AdapterTable.h"
+#include "Zor/types/ZorType.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
-
-namespace Zor {
-class ZorType;
-}
 
 namespace Zor::NboAttrLog {
 
@@ -93,7 +93,32 @@ public:
     Ptr<Entity> entity;
   };
 
+  /// The values of a map, in its order, to be read in a loop.
+  template <class Map>
+  class Values {
+  public:
+    explicit Values(Map const& map) : map_(map) {}
+    struct Iterator {
+      typename Map::const_iterator at;
+      auto const& operator*() const { return at->second; }
+      Iterator& operator++() {
+        ++at;
+        return *this;
+      }
+      bool operator==(Iterator const&) const = default;
+    };
+    Iterator begin() const { return {map_.begin()}; }
+    Iterator end() const { return {map_.end()}; }
+    bool empty() const { return map_.empty(); }
+
+  private:
+    Map const& map_;
+  };
+
   explicit Ledger(Demuxer& link);
+  Ledger(Ledger const&) = delete;
+  Ledger& operator=(Ledger const&) = delete;
+  ~Ledger();
 
   Entry entry(EntityId const& id) const;
 
@@ -155,9 +180,22 @@ public:
 
   // Roots
 
-  std::vector<Root> const& roots() const { return roots_; }
+  /// In the order in which they were first mounted.
+  Values<std::map<std::uint64_t, Root>> roots() const {
+    return Values<std::map<std::uint64_t, Root>>(roots_);
+  }
   /// The root with that entity, or null.
   Root const* rootOf(Entity const* entity) const;
+  /// Whether a root has that type and name.
+  bool rootNamed(ZorType const* type, Name const& name) const;
+  /// Whether a root may have the key of an entity of that type and name, by `f(root)`: it is called
+  /// for the roots of that type, or only for those of that name where the type's key has the name.
+  bool anyRootLike(ZorType const* type, Name const& name, auto const& f) const {
+    return anyLike(type, name, rootByName_, rootByType_,
+                   [&](std::uint64_t at) { return f(roots_.at(at)); });
+  }
+  /// The roots with those entities, in the order of `roots()`.
+  std::vector<Root> rootsAmong(std::unordered_set<Entity const*> const& entities) const;
   /// The owner has published a root, or has published it again under another id; or the mirror
   /// has heard of a root's mount.
   void rootIs(Root root);
@@ -165,12 +203,20 @@ public:
   bool rootDel(EntityId const& id);
   /// The mirror's host has unmounted the root: its id stays, without the entity.
   void rootLeft(Entity const& entity);
-  /// The roots that the mirror's host has mounted to receive the owner's into.
-  std::vector<Ptr<Entity>> const& receivers() const { return receivers_; }
-  bool receives(Entity const* entity) const;
-  void receiverIs(Ptr<Entity> root) { receivers_.push_back(std::move(root)); }
+  /// The roots that the mirror's host has mounted to receive the owner's into, in the order of
+  /// their mounts.
+  Values<std::map<std::uint64_t, Ptr<Entity>>> receivers() const {
+    return Values<std::map<std::uint64_t, Ptr<Entity>>>(receivers_);
+  }
+  bool receives(Entity const* entity) const { return receiverAt_.contains(entity); }
+  /// The same for the receivers.
+  bool anyReceiverLike(ZorType const* type, Name const& name, auto const& f) const {
+    return anyLike(type, name, receiverByName_, receiverByType_,
+                   [&](std::uint64_t at) { return f(receivers_.at(at)); });
+  }
+  void receiverIs(Ptr<Entity> root);
   /// Whether it was one.
-  bool receiverDel(Entity const& root) { return std::erase(receivers_, &root) > 0; }
+  bool receiverDel(Entity const& root);
   /// The entities of the roots and the receivers.
   std::vector<Entity const*> trees() const;
 
@@ -233,15 +279,50 @@ private:
   /// Whether an id is of the peer's role.
   bool isPeers(EntityId const& id) const;
   void unlist(StreamAdapter const& holder, std::size_t at);
+  void unindex(std::uint64_t root);
+  /// Tells the process whether this link lends the entity, or carries the adapter, which holds
+  /// its entity by a counted reference.
+  void lendingIs(Entity const* entity, bool lends);
+  void holdingIs(StreamAdapter const& adapter, bool holds);
+  using NameKey = std::pair<ZorType const*, std::string>;
+  /// By a key and then by place, so that each leaves without a walk of those of the same key.
+  using ByName = std::set<std::pair<NameKey, std::uint64_t>>;
+  using ByType = std::set<std::pair<ZorType const*, std::uint64_t>>;
+  /// Whether `f(at)` holds for the place of one of the same type, and of the same name where the
+  /// type's key has the name. In the order of their places.
+  static bool anyLike(ZorType const* type, Name const& name, ByName const& byName,
+                      ByType const& byType, auto const& f) {
+    auto const any = [&](auto const& index, auto const& key) {
+      for (auto at = index.lower_bound({key, 0}); at != index.end() && at->first == key; ++at) {
+        if (f(at->second)) return true;
+      }
+      return false;
+    };
+    return type->zorKeyHasName() ? any(byName, NameKey(type, name.view())) : any(byType, type);
+  }
 
   Demuxer& link_;
   AdapterTable adapters_;
   std::map<EntityId, Kept> kept_;
-  std::vector<Root> roots_;
-  std::vector<Ptr<Entity>> receivers_;
+  /// The roots by the order of their first mount, and where to find each by its entity, its id,
+  /// and its type and name, so that no call looks at the other roots.
+  std::map<std::uint64_t, Root> roots_;
+  std::unordered_map<Entity const*, std::uint64_t> rootAt_; // keys only compared
+  std::multimap<EntityId, std::uint64_t> rootById_;
+  ByName rootByName_;
+  ByType rootByType_;
+  std::map<std::uint64_t, Ptr<Entity>> receivers_;
+  std::unordered_map<Entity const*, std::uint64_t> receiverAt_; // keys only compared
+  ByName receiverByName_;
+  ByType receiverByType_;
+  /// What the next root or receiver is numbered.
+  std::uint64_t nextMount_ = 0;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
-  /// For each referent, the lent holders that note their references, and the attribute.
-  std::unordered_map<Entity const*, std::vector<std::pair<EntityId, AttributeId>>> lentReferrers_;
+  /// The adapters on this link that hold their entities by counted references.
+  std::unordered_set<StreamAdapter const*> holding_;
+  /// For each referent, the lent holders that note their references, and the attribute: a set, so
+  /// that a holder leaves it without a walk of the others.
+  std::unordered_map<Entity const*, std::set<std::pair<EntityId, AttributeId>>> lentReferrers_;
   std::vector<std::pair<EntityId, Release>> releases_;
   UnknownReferents toReport_;
   UnknownReferents reported_; // by the peer

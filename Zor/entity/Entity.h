@@ -12,6 +12,7 @@ namespace Zor {
 
 template <class T>
 class GenericIfOf;
+class StreamAdapter;
 
 /// What stands in a message for an attribute that has no name.
 inline String8 unnamedAttribute(AttributeId id) {
@@ -66,6 +67,11 @@ public:
   virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSa(Ptr<NboAttrLog::Out const> const& out) const;
   virtual bool zorHasAttrLogInterface() const { return false; }
   virtual Ptr<ZorNboAttrLogSa> zorNboAttrLogSa(Ptr<NboAttrLog::Out const> const& out);
+  /// Calls `f(context, adapter)` for each stream adapter that watches the entity: one that holds it
+  /// weakly, whether its host has it switched on or off, and any other while it is switched on. One
+  /// may come twice.
+  using StreamAdapterVisitor = void (*)(void* context, StreamAdapter& adapter);
+  void zorForEachStreamAdapter(StreamAdapterVisitor, void* context) const;
   /// Another adapter of this entity that serves the same message channel, or null.
   virtual Ptr<ZorNboAttrLogSa>
   zorNboAttrLogSaForMsgChannel(Ptr<ZorNboAttrLogSa> const& given) const;

@@ -79,6 +79,12 @@ public:
         Args::get(static_cast<T const&>(b)));
   }
 
+  bool zorKeyHasName() const override {
+    bool named = false;
+    Args::forEach([&]<class A>(A) { named = named || std::is_same_v<A, NameArg>; });
+    return named;
+  }
+
   Ptr<Entity::ZorNboAttrLogSa> zorNewAdapter(ReactorFlags flags, Entity& entity,
                                              unsigned int number, Ptr<NboAttrLog::Out> const& out,
                                              PtrInterface* msgChannelEntry) const override {

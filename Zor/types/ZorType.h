@@ -62,6 +62,9 @@ public:
   virtual bool zorHasLoggedState() const { return false; }
   /// Whether two entities of this type were built with the same identifying arguments.
   virtual bool zorSameKey(Entity const&, Entity const&) const { return false; }
+  /// Whether the name is among those arguments, so that two entities of the same key have the same
+  /// name and a search for one may look at those of that name alone.
+  virtual bool zorKeyHasName() const { return false; }
   /// A new stream adapter for an entity of this type, which is on no link yet.
   virtual Ptr<ZorNboAttrLogSa> zorNewAdapter(ReactorFlags flags, Entity& entity,
                                              unsigned int number, Ptr<NboAttrLog::Out> const& out,

@@ -350,6 +350,22 @@ TEST_F(Mirror, OfOneOwnerRefusesTheRootOfAnotherWhileItsAdapterIsOff) {
   EXPECT_EQ(difference(dump(slots), dump(slotsCopy)), "") << "nothing of it was applied";
 }
 
+// Nothing else of the tree is on the first link to tell the second link that the copy is taken:
+// only the note that the first link lends it.
+TEST(MirrorOfOneOwner, RefusesTheRootOfAnotherWhileItsOnlyAdapterIsOff) {
+  Connection first;
+  auto const copy = ps::slotDirFactory("psu");
+  first.mount(ps::slotDirFactory("psu"), copy);
+  first.settle();
+  copy->zorNboAttrLogSaDel(first.mirror.demuxer().out());
+  Connection second;
+  second.owner.mount(populatedSlotDir(1));
+  second.mirror.mount(copy);
+  EXPECT_THAT([&] { second.settle(); }, ThrowsMessage<Zor::NameInUseException>(
+                                            HasSubstr("psu mirrors another link's owner")));
+  EXPECT_TRUE(copy->powerSupplySlot().empty()) << "nothing of it was applied";
+}
+
 TEST_F(Mirror, ThatUnmountsARootIsToldThatOnlyANewPairOfLinksBringsItBack) {
   converge();
   links->mirror.unmount(slotsCopy);

@@ -97,6 +97,15 @@ Ptr<Adapter> Entity::zorNboAttrLogSa(Ptr<Out const> const& out) {
   return nullptr;
 }
 
+void Entity::zorForEachStreamAdapter(StreamAdapterVisitor f, void* context) const {
+  for (auto* watcher = weakWatchers_; watcher; watcher = watcher->nextWeak_) {
+    if (watcher->isStreamAdapter()) f(context, *static_cast<StreamAdapter*>(watcher));
+  }
+  for (auto* reactor = reactors_.head(); reactor; reactor = reactors_.next(reactor)) {
+    if (auto* const adapter = adapterOf(*reactor)) f(context, *adapter);
+  }
+}
+
 Ptr<Adapter> Entity::zorNboAttrLogSaForMsgChannel(Ptr<Adapter> const& given) const {
   auto const* entry = ValidPtr(given)->msgChannel();
   for (auto* reactor = reactors_.head(); reactor; reactor = reactors_.next(reactor)) {

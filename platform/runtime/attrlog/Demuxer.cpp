@@ -16,8 +16,8 @@ using Standing = Ledger::Standing;
 
 Demuxer::Demuxer(Link::Options const& options)
     : isMirror_(options.role == Link::Role::mirror), bothEndsWrite_(options.mirrorWrites),
-      in_(make<In>()), out_(make<Out>(options.outputCapacity, options.peerName, in_)),
-      ledger_(*this) {
+      opened_(globalNboAttrLogDemuxerManager().opened_++), in_(make<In>()),
+      out_(make<Out>(options.outputCapacity, options.peerName, in_)), ledger_(*this) {
   globalNboAttrLogDemuxerManager().demuxers_.push_back(this);
   in_->demuxer_ = this;
 }

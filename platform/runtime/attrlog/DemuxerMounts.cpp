@@ -33,7 +33,7 @@ void Demuxer::mount(Ptr<Entity> const& root) {
 
   if (isMirror_) {
     if (ledger_.receives(root.get())) return;
-    bool const tooLate = !known && std::ranges::any_of(ledger_.roots(), [&](Root const& other) {
+    bool const tooLate = !known && ledger_.anyRootLike(type, root->name(), [&](Root const& other) {
       if (other.type != type || ledger_.receives(other.entity.get())) return false;
       return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
     });
@@ -64,7 +64,7 @@ void Demuxer::mount(Ptr<Entity> const& root) {
 // an entity the same odd id cannot be told apart.
 bool Demuxer::mirrorsAnotherLinksOwner(Entity const& root, EntityId const& id) const {
   auto const sameOwner = [&](EntityId const& other) { return id.isOdd() && other == id; };
-  for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
+  for (auto* other : globalNboAttrLogDemuxerManager().linksOf(root)) {
     if (other == this || !other->isMirror_) continue;
     // While its host has taken the adapter off, the entity is still the other owner's: it takes
     // that owner's id back when the adapter returns. One that this end has announced there is in
@@ -91,7 +91,7 @@ void Demuxer::checkOneOwnerUnder(StreamAdapter const& parent, EntityId const& id
   auto const* entity = parent.zorNotifierEntity();
   if (!isMirror_ || !entity || !parent.id_.isOdd() || !id.isOdd()) return;
   if (held) checkMirrorsNoOtherLink(*held, id);
-  for (auto* other : globalNboAttrLogDemuxerManager().demuxers_) {
+  for (auto* other : globalNboAttrLogDemuxerManager().linksOf(*entity)) {
     if (other == this || !other->isMirror_) continue;
     auto const* twin = other->reactorOf(*entity);
     if (!twin || twin->id_ != parent.id_ || twin->announcer_ != StreamAdapter::Announcer::peer)
@@ -212,13 +212,9 @@ std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
 // root's own entities and the references to them, not the link.
 std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root,
                                                            std::vector<Entity*>* visited) const {
-  Entities others;
-  for (auto const& known : ledger_.roots()) {
-    if (known.entity && known.entity != &root) others.insert(known.entity.get());
-  }
   auto const inAnotherRoot = [&](Entity const& entity) {
     for (auto const* at = &entity; at; at = at->zorParent()) {
-      if (others.contains(at)) return true;
+      if (at != &root && ledger_.rootOf(at)) return true;
     }
     return false;
   };
@@ -358,12 +354,14 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
   auto const* type = announced.fwkType();
-  for (auto const& root : ledger_.receivers()) {
+  Ptr<Entity> like;
+  ledger_.anyReceiverLike(type, announced.name(), [&](Ptr<Entity> const& root) {
     if (root->fwkType() == type && type->zorSameKey(*root, announced) &&
         !root->zorNboAttrLogSa(out_))
-      return root;
-  }
-  return nullptr;
+      like = root;
+    return like != nullptr;
+  });
+  return like;
 }
 
 void Demuxer::receiveMount(StreamAdapter& adapter) {
@@ -376,11 +374,9 @@ void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (auto const parent = entity->parent(); parent && !parent->zorPathTo(*entity).empty()) {
     throw AttrLogEntityException(entity->fullName() + " is a child, and cannot be mounted");
   }
-  for (auto const& root : ledger_.roots()) {
-    if (root.type == entity->fwkType() && root.name == entity->name()) {
-      throw NameInUseException(entity->fullName() +
-                               " has been mounted on this link already under another id");
-    }
+  if (ledger_.rootNamed(entity->fwkType(), entity->name())) {
+    throw NameInUseException(entity->fullName() +
+                             " has been mounted on this link already under another id");
   }
   // The host would wait for good for a root that has been received into another entity.
   if (auto const root = mountedRootLike(*entity)) {

@@ -138,8 +138,7 @@ void Demuxer::rewriteUnknownReferent() {
 
 void Demuxer::rewriteDisplaced() {
   auto const displaced = ledger_.takeDisplaced();
-  for (auto root : isMirror_ ? std::vector<Root>() : ledger_.roots()) {
-    if (!displaced.contains(root.entity.get())) continue;
+  for (auto root : isMirror_ ? std::vector<Root>() : ledger_.rootsAmong(displaced)) {
     root.id = publish(*root.entity);
     ledger_.rootIs(std::move(root));
   }

@@ -55,6 +55,29 @@ Ledger::Ledger(Demuxer& link) : link_(link) {
   serials_.reserve(64);
 }
 
+Ledger::~Ledger() {
+  for (auto const& [entity, id] : lentIds_) lendingIs(entity, false);
+  globalNboAttrLogDemuxerManager().holdingLinks_.erase(&link_);
+}
+
+void Ledger::lendingIs(Entity const* entity, bool lends) {
+  auto& lentBy = globalNboAttrLogDemuxerManager().lentBy_;
+  auto& links = lentBy[entity];
+  std::erase(links, &link_);
+  if (lends) links.push_back(&link_);
+  if (links.empty()) lentBy.erase(entity);
+}
+
+void Ledger::holdingIs(StreamAdapter const& adapter, bool holds) {
+  if (holds ? !holding_.insert(&adapter).second : holding_.erase(&adapter) == 0) return;
+  auto& links = globalNboAttrLogDemuxerManager().holdingLinks_;
+  if (holding_.empty()) {
+    links.erase(&link_);
+  } else {
+    links.insert(&link_);
+  }
+}
+
 auto Ledger::entry(EntityId const& id) const -> Entry {
   if (auto* const adapter = adapters_[id]) {
     return {adapter->isKnownToPeer() ? Standing::known : Standing::pending,
@@ -119,6 +142,7 @@ bool Ledger::peerMayNotKnow(EntityId const& id) const {
 void Ledger::enter(StreamAdapter& adapter, EntityId const& id) {
   adapter.id_ = id;
   adapters_.insert(id, &adapter);
+  holdingIs(adapter, !adapter.isWeakReference());
   adapter.demuxer_ = &link_;
   adapter.flags_.flagIs(streaming, true);
   noteReferences(adapter);
@@ -133,6 +157,8 @@ void Ledger::replace(StreamAdapter& adapter, StreamAdapter& other) {
   adapter.flowIn_ = std::move(other.flowIn_);
   adapter.held_ = std::move(other.held_);
   adapters_.replace(adapter.id_, &adapter);
+  holdingIs(other, false);
+  holdingIs(adapter, !adapter.isWeakReference());
   forgetReferences(other);
   noteReferences(adapter);
   other.flags_.flagIs(streaming, false);
@@ -160,6 +186,7 @@ Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
   eraseHolder(peersReferences_, id);
   forgetReferences(*adapter);
   adapters_.remove(id);
+  holdingIs(*adapter, false);
 
   adapter->flags_.flagIs(streaming, false);
   adapter->demuxer_ = nullptr;
@@ -189,7 +216,7 @@ void Ledger::lend(EntityId const& id, Kept kept) {
   unlend(id);
   kept.standing = Standing::lent;
   kept.references.clear();
-  lentIds_[kept.entity.get()] = id;
+  if (lentIds_.insert_or_assign(kept.entity.get(), id).second) lendingIs(kept.entity.get(), true);
   // A reference that does not change while the entity is off the link is written again when it
   // is back, if its referent is announced anew meanwhile.
   if (kept.owed) {
@@ -198,8 +225,16 @@ void Ledger::lend(EntityId const& id, Kept kept) {
           static_cast<decltype(kept.references)*>(references)->emplace_back(attr, &referent);
         },
         &kept.references);
-    for (auto const& [attr, referent] : kept.references)
-      lentReferrers_[referent].emplace_back(id, attr);
+    // A collection may hold the same referent twice: it is one reference to the link.
+    auto const key = [](auto const& reference) {
+      return std::pair(reference.first, reinterpret_cast<std::uintptr_t>(reference.second));
+    };
+    std::ranges::sort(kept.references, {}, key);
+    kept.references.erase(
+        std::unique(kept.references.begin(), kept.references.end(),
+                    [&](auto const& a, auto const& b) { return key(a) == key(b); }),
+        kept.references.end());
+    for (auto const& [attr, referent] : kept.references) lentReferrers_[referent].emplace(id, attr);
   }
   kept_.insert_or_assign(id, std::move(kept));
 }
@@ -208,10 +243,11 @@ auto Ledger::unlend(EntityId const& id) -> std::optional<Kept> {
   auto const found = kept_.find(id);
   if (found == kept_.end() || found->second.standing != Standing::lent) return std::nullopt;
   auto kept = std::move(kept_.extract(found).mapped());
-  lentIds_.erase(kept.entity.get());
+  if (lentIds_.erase(kept.entity.get()) > 0) lendingIs(kept.entity.get(), false);
   for (auto const& [attr, referent] : kept.references) {
     auto const listed = lentReferrers_.find(referent);
-    std::erase(listed->second, std::pair(id, attr));
+    if (listed == lentReferrers_.end()) continue;
+    listed->second.erase(std::pair(id, attr));
     if (listed->second.empty()) lentReferrers_.erase(listed);
   }
   kept.references.clear();
@@ -244,43 +280,114 @@ void Ledger::forget(EntityId const& id) {
   if (!unlend(id)) kept_.erase(id);
 }
 
-auto Ledger::rootOf(Entity const* entity) const -> Root const* {
-  if (!entity) return nullptr;
-  auto const found = std::ranges::find(roots_, entity, [](Root const& root) {
-    return static_cast<Entity const*>(root.entity.get());
-  });
-  return found == roots_.end() ? nullptr : &*found;
+namespace {
+
+std::pair<ZorType const*, std::string> nameKey(ZorType const* type, Name const& name) {
+  return {type, std::string(name.view())};
 }
 
-void Ledger::rootIs(Root root) {
-  auto const same = std::ranges::find(roots_, root.entity, &Root::entity);
-  if (root.entity && same != roots_.end()) {
-    *same = std::move(root);
-  } else {
-    roots_.push_back(std::move(root));
+} // namespace
+
+auto Ledger::rootOf(Entity const* entity) const -> Root const* {
+  auto const found = entity ? rootAt_.find(entity) : rootAt_.end();
+  return found == rootAt_.end() ? nullptr : &roots_.at(found->second);
+}
+
+bool Ledger::rootNamed(ZorType const* type, Name const& name) const {
+  auto const key = nameKey(type, name);
+  auto const found = rootByName_.lower_bound({key, 0});
+  return found != rootByName_.end() && found->first == key;
+}
+
+auto Ledger::rootsAmong(std::unordered_set<Entity const*> const& entities) const
+    -> std::vector<Root> {
+  std::vector<std::uint64_t> found;
+  for (auto const* entity : entities) {
+    if (auto const at = rootAt_.find(entity); at != rootAt_.end()) found.push_back(at->second);
   }
+  std::ranges::sort(found);
+  std::vector<Root> among;
+  for (auto const at : found) among.push_back(roots_.at(at));
+  return among;
+}
+
+// A root that is published again under another id keeps its place among the others.
+void Ledger::rootIs(Root root) {
+  std::uint64_t at = nextMount_;
+  if (auto const same = root.entity ? rootAt_.find(root.entity.get()) : rootAt_.end();
+      same != rootAt_.end()) {
+    at = same->second;
+    unindex(at);
+  } else {
+    ++nextMount_;
+    if (root.entity) rootAt_.emplace(root.entity.get(), at);
+  }
+  rootById_.emplace(root.id, at);
+  rootByName_.emplace(nameKey(root.type, root.name), at);
+  rootByType_.emplace(root.type, at);
+  roots_.insert_or_assign(at, std::move(root));
+}
+
+// Takes the root's id and name out of their indexes.
+void Ledger::unindex(std::uint64_t at) {
+  auto const& root = roots_.at(at);
+  auto [first, last] = rootById_.equal_range(root.id);
+  for (; first != last; ++first) {
+    if (first->second == at) {
+      rootById_.erase(first);
+      break;
+    }
+  }
+  rootByName_.erase({nameKey(root.type, root.name), at});
+  rootByType_.erase({root.type, at});
 }
 
 bool Ledger::rootDel(EntityId const& id) {
-  return std::erase_if(roots_, [&](Root const& root) { return root.id == id; }) > 0;
+  auto [first, last] = rootById_.equal_range(id);
+  if (first == last) return false;
+  std::vector<std::uint64_t> places;
+  for (; first != last; ++first) places.push_back(first->second);
+  for (auto const at : places) {
+    unindex(at);
+    auto const found = roots_.find(at);
+    if (auto const* entity = found->second.entity.get()) rootAt_.erase(entity);
+    roots_.erase(found);
+  }
+  return true;
 }
 
 void Ledger::rootLeft(Entity const& entity) {
-  for (auto& root : roots_) {
-    if (root.entity == &entity) root.entity = nullptr;
-  }
+  auto const found = rootAt_.find(&entity);
+  if (found == rootAt_.end()) return;
+  roots_.at(found->second).entity = nullptr;
+  rootAt_.erase(found);
 }
 
-bool Ledger::receives(Entity const* entity) const {
-  return std::ranges::count(receivers_, entity, &Ptr<Entity>::get) > 0;
+void Ledger::receiverIs(Ptr<Entity> root) {
+  auto const at = nextMount_++;
+  receiverAt_.emplace(root.get(), at);
+  receiverByName_.emplace(nameKey(root->fwkType(), root->name()), at);
+  receiverByType_.emplace(root->fwkType(), at);
+  receivers_.emplace(at, std::move(root));
+}
+
+bool Ledger::receiverDel(Entity const& root) {
+  auto const found = receiverAt_.find(&root);
+  if (found == receiverAt_.end()) return false;
+  auto const at = found->second;
+  receiverByName_.erase({nameKey(root.fwkType(), root.name()), at});
+  receiverByType_.erase({root.fwkType(), at});
+  receivers_.erase(at);
+  receiverAt_.erase(found);
+  return true;
 }
 
 std::vector<Entity const*> Ledger::trees() const {
   std::vector<Entity const*> trees;
-  for (auto const& root : roots_) {
+  for (auto const& root : roots()) {
     if (root.entity) trees.push_back(root.entity.get());
   }
-  for (auto const& root : receivers_) trees.push_back(root.get());
+  for (auto const& root : receivers()) trees.push_back(root.get());
   return trees;
 }
 
@@ -389,7 +496,10 @@ void Ledger::clear() {
   referrers_.clear();
   dead_.clear();
   kept_.clear();
+  for (auto const& [entity, id] : lentIds_) lendingIs(entity, false);
   lentIds_.clear();
+  for (auto const* adapter : std::vector(holding_.begin(), holding_.end()))
+    holdingIs(*adapter, false);
   lentReferrers_.clear();
 }
 
@@ -425,8 +535,7 @@ std::string Ledger::audit(bool idle) const {
     lentReferences += kept.references.size();
     for (auto const& [attr, referent] : kept.references) {
       auto const listed = lentReferrers_.find(referent);
-      if (listed == lentReferrers_.end() ||
-          std::ranges::count(listed->second, std::pair(id, attr)) != 1)
+      if (listed == lentReferrers_.end() || !listed->second.contains(std::pair(id, attr)))
         fault(format("the reference %d of lent id %llu is not listed", attr, number(id)));
     }
   }
@@ -438,6 +547,19 @@ std::string Ledger::audit(bool idle) const {
     // A note outlives its copy only if the copy went unheard, and its address may be reused.
     if (note->notifier().get() != copy) fault("a dead copy's note has lost the copy");
   }
+  // The process finds this link from what it lends and what holds its entity.
+  auto const& manager = globalNboAttrLogDemuxerManager();
+  for (auto const& [entity, id] : lentIds_) {
+    auto const lentBy = manager.lentBy_.find(entity);
+    if (lentBy == manager.lentBy_.end() || std::ranges::count(lentBy->second, &link_) != 1)
+      fault(format("the process does not know that lent id %llu is lent here", number(id)));
+  }
+  for (auto const* adapter : holding_) {
+    if (adapter->demuxer_ != &link_ || adapters_[adapter->id_] != adapter)
+      fault(format("id %llu holds its entity, but is not on the link", number(adapter->id_)));
+  }
+  if (holding_.empty() == manager.holdingLinks_.contains(&link_))
+    fault("the process does not know whether adapters on the link hold their entities");
   for (auto const& [id, why] : releases_) {
     if (!gaveOut(id)) fault(format("a release is owed for id %llu, which is not ours", number(id)));
   }
@@ -482,6 +604,34 @@ std::string Ledger::audit(bool idle) const {
   std::size_t listed = 0;
   for (auto const& [referent, list] : referrers_) listed += list.size();
   if (listed != references) fault("the lists of references and the adapters' notes differ");
+  // Each root and each receiver is found by what it is found by.
+  std::size_t withEntity = 0;
+  for (auto const& [place, root] : roots_) {
+    auto const at = place;
+    auto const [first, last] = rootById_.equal_range(root.id);
+    bool const byId =
+        std::any_of(first, last, [&](auto const& entry) { return entry.second == at; });
+    if (root.entity) {
+      ++withEntity;
+      if (auto const found = rootAt_.find(root.entity.get());
+          found == rootAt_.end() || found->second != at)
+        fault(format("the root of id %llu is not found by its entity", number(root.id)));
+    }
+    if (!byId || !rootByName_.contains({nameKey(root.type, root.name), at}) ||
+        !rootByType_.contains({root.type, at}))
+      fault(format("the root of id %llu is not found by its id and name", number(root.id)));
+  }
+  if (rootAt_.size() != withEntity || rootById_.size() != roots_.size() ||
+      rootByName_.size() != roots_.size() || rootByType_.size() != roots_.size())
+    fault("the indexes of the roots hold more than the roots");
+  for (auto const& [at, root] : receivers_) {
+    if (auto const found = receiverAt_.find(root.get());
+        found == receiverAt_.end() || found->second != at)
+      fault("a receiver is not found by its entity");
+  }
+  if (receiverAt_.size() != receivers_.size() || receiverByName_.size() != receivers_.size() ||
+      receiverByType_.size() != receivers_.size())
+    fault("the index of the receivers holds more than the receivers");
   for (auto const* table : {&toReport_, &reported_}) {
     for (auto const& [reference, referent] : *table) {
       if (!adapters_[reference.first] && !lent(reference.first))

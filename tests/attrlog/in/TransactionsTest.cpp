@@ -143,6 +143,24 @@ TEST_F(InboundSyncMode, ReachesTheEntityUnderTheSameOddIdOnEveryLink) {
   EXPECT_EQ(twin->syncMode(), StreamAdapter::syncModeNone);
 }
 
+// The host may put back an adapter that holds the entity by a counted reference, and switch it
+// off: the entity then knows nothing of it, and it hears the mode all the same.
+TEST_F(InboundSyncMode, ReachesATwinThatHoldsItsEntityWhileItIsSwitchedOff) {
+  Link second(options(Link::Role::mirror));
+  second.mount(dir);
+  feed(second, {orphan("Inventory::PowerSupply::SlotDir", str("psu"), dirId)});
+  auto const& out = second.demuxer().out();
+  dir->zorNboAttrLogSaDel(out);
+  auto flags = second.demuxer().adapterFlags();
+  flags.flagIs(Zor::ReactorFlags::weakReference, false);
+  auto const twin = dir->zorNboAttrLogSaIs(flags, 1, out, nullptr);
+  ASSERT_EQ(second.demuxer().reactor(Zor::EntityId::of(dirId)), twin.get());
+  twin->hasNotificationActiveIs(false);
+
+  receive({syncMode(dirId, 1)});
+  EXPECT_EQ(twin->syncMode(), StreamAdapter::syncModeSynchronised);
+}
+
 TEST_F(InboundSyncMode, BracketsAResynchronisationUntilTheLinkIsEstablished) {
   receive({child(dirId, 0x102, u32(2), freeId()), {dirId, 0x104, u32(0) + str("old")}});
   listener.take();
