@@ -71,8 +71,18 @@ protected:
     return --count_ & liveMask;
   }
 
+  /// With thread-safe pointers, other threads may be copying and dropping Ptrs of the object at the
+  /// same time, so the bit is set or cleared in one atomic step that keeps their counts.
   void countBitIs(std::uint32_t bit, bool on) const noexcept {
-    count_ = on ? count_ | bit : count_ & ~bit;
+    if (enableThreadSafePointers) [[unlikely]] {
+      if (on) {
+        std::atomic_ref(count_).fetch_or(bit, std::memory_order_relaxed);
+      } else {
+        std::atomic_ref(count_).fetch_and(~bit, std::memory_order_relaxed);
+      }
+    } else {
+      count_ = on ? count_ | bit : count_ & ~bit;
+    }
   }
 
 private:
