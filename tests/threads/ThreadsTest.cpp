@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -123,7 +124,7 @@ TEST(Threads, AMirrorMarkingItsCopyForDeletionKeepsTheCountsOfAnotherThread) {
   auto const slotCopy = slotsCopy->powerSupplySlot(SlotId(1));
   Ptr<ps::PowerSupplyFru> fruCopy;
   auto const wrong = whileCopying(
-      fruCopy, 200,
+      fruCopy, 1000,
       [&](unsigned int round) {
         slot->fruIs(SlotId(1))->serialNumIs(Zor::format("SN%u", round));
         links.settle();
@@ -325,28 +326,33 @@ TEST(Threads, DropAReferentOfAnotherThreadsMountedTreeUnderTheLock) {
   EXPECT_EQ(difference(trees.first, trees.second), "");
 }
 
-/// Keeps a slot whose adapter it took off its own link, and changes it outside the lock once that
-/// link is gone, while the other thread's links receive.
-void changeASlotTakenOffItsLink(unsigned int seed) {
+/// Takes the adapters of some slots off its own link, keeps them, and changes the slots outside
+/// the lock once that link is gone; the other thread's links start to receive meanwhile.
+void changeSlotsTakenOffTheirLink(unsigned int seed, std::latch& taken) {
   Chassis chassis;
   chassis.reflects = false;
   auto const slotsCopy = ps::slotDirFactory("psu");
   auto const fixedCopy = ps::fixedDirFactory("fixed");
-  Ptr<ps::Slot> slot;
-  Ptr<Zor::Entity::ZorNboAttrLogSa> adapter;
+  std::vector<Ptr<ps::Slot>> slots;
+  std::vector<Ptr<Zor::Entity::ZorNboAttrLogSa>> adapters;
   {
     std::scoped_lock const held(linksLock);
     Connection links;
     links.mount(chassis.slots, slotsCopy);
     links.mount(chassis.fixed, fixedCopy);
-    slot = chassis.slots->powerSupplySlotIs(SlotId(7));
+    for (unsigned int id = 11; id < 15; ++id)
+      slots.push_back(chassis.slots->powerSupplySlotIs(SlotId(id)));
     links.settle();
-    adapter = slot->zorNboAttrLogSaDel(links.owner.demuxer().out());
-    chassis.slots->powerSupplySlotDel(SlotId(7));
+    for (auto const& slot : slots) {
+      adapters.push_back(slot->zorNboAttrLogSaDel(links.owner.demuxer().out()));
+      chassis.slots->powerSupplySlotDel(slot->slotId());
+    }
     links.settle();
   }
+  taken.count_down();
   Random random(seed);
   for (unsigned int round = 0; round < 3000; ++round) {
+    auto const& slot = slots[round % slots.size()];
     slot->minPowerIs(Units::Watts(round));
     chassis.changeAtRandom(*slot, random);
   }
@@ -354,10 +360,14 @@ void changeASlotTakenOffItsLink(unsigned int seed) {
 
 TEST(Threads, ChangeATreeOffEveryLinkWhileOtherThreadsLinksReceive) {
   Zor::VFPtrInterface::enableThreadSafePointers = true;
+  std::latch taken(1);
   std::pair<std::string, std::string> mirrored;
   {
-    std::jthread const mirroring([&] { mirrored = mirrorATreeOfItsOwn(1); });
-    std::jthread const changing([] { changeASlotTakenOffItsLink(2); });
+    std::jthread const changing([&] { changeSlotsTakenOffTheirLink(2, taken); });
+    std::jthread const mirroring([&] {
+      taken.wait();
+      mirrored = mirrorATreeOfItsOwn(1);
+    });
   }
   EXPECT_EQ(difference(mirrored.first, mirrored.second), "");
 }
