@@ -232,17 +232,15 @@ TEST(Threads, EachReflectOnATreeOfTheirOwnWithThreadSafePointers) {
 /// Reads the process's type objects through the generic interface and by index, as a tool that
 /// shows the model's types does; every thread shares them.
 std::string reflectOnTheTypes(unsigned int) {
-  auto const* type = Zor::ZorType::typeNode("Inventory::PowerSupply::Slot");
+  Ptr<Zor::ZorType> const type = ps::Slot::_fwkType();
   std::string seen;
   for (unsigned int round = 0; round < 300; ++round) {
-    seen = shown(Zor::wrap(Ptr<Zor::Entity>(const_cast<Zor::ZorType*>(type))));
+    seen = shown(Zor::wrap(type));
     auto const& attributes = type->attributeQ();
     for (auto const& entry : attributes) {
-      seen.append(" ").append(attributes[entry->zor_index()]->value()->name().view());
+      auto const attribute = attributes[entry->zor_index()]->value();
+      seen.append(" ").append(shown(Zor::wrap(attribute)));
     }
-    auto const minPower = type->attr("minPower");
-    seen.append(" ").append(
-        shown(Zor::wrap(Ptr<Zor::Entity>(const_cast<Zor::ZorAttr*>(minPower.get())))));
   }
   return seen;
 }
