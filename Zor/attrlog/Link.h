@@ -17,11 +17,26 @@ namespace Zor::NboAttrLog {
 /// `link to "owner": variableSize 2 is neither 0 nor 1`. The entities keep their state; mounting
 /// the same roots on a new pair of links brings the mirror up to date in place.
 ///
-/// A link may be destroyed at any time. The links of a process share its list of links and its
-/// serial of entity ids, and a mirror that receives a root reads every other link. So where threads
-/// use links, one lock for every link of the process covers making and destroying a link, each call
-/// of one, and each change to a tree that is mounted on one; and the threads set
-/// VFPtrInterface::enableThreadSafePointers before the second of them starts.
+/// A link may be destroyed at any time.
+///
+/// The library takes no locks. An entity, with its tree and reactors, is used by one thread at a
+/// time, readers included. One lock for the whole process covers what threads share besides that:
+/// - making and destroying a link, and each call of one;
+/// - each change to a tree that is mounted on a link, or whose adapter its host has taken off a
+///   link that still exists;
+/// - dropping what may be the last reference to an entity that a link knows: one of a mounted tree,
+///   or one that such an entity refers to or has referred to while mounted, since that link hears
+///   of its end;
+/// - entering or removing an entry of Dir::root(), resolving a path that starts with a slash, and
+///   fullName() of an entity in the root, or a generic interface of the root, since every thread
+///   finds trees there.
+/// Links share the process's list of links and serial of entity ids, and a mirror that receives a
+/// root reads every other link. Set VFPtrInterface::enableThreadSafePointers before the second
+/// thread starts if threads share any counted object (a string, a referent, a reactor) or use
+/// reflection, generic interfaces, fullName() or links. With it, a thread may copy and drop Ptrs of
+/// an object that another thread uses or changes, and threads may reflect on the process's type
+/// objects at once: a generic interface of a type object does not watch it. A library of types
+/// finishes loading before other threads use the library.
 class ZOR_API Link {
 public:
   /// One owner faces one mirror. Where the other end's records show a wrong set-up, receive()

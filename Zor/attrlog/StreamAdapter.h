@@ -158,8 +158,9 @@ public:
 
   virtual void zorDoZombieReactors(bool zombie) = 0;
 
-  /// While a mirror link applies a record: that link, and the id that the record is for. Null at
-  /// all other times, which is all that a change of the host's looks at.
+  /// While a mirror link applies a record in this thread: that link, and the id that the record is
+  /// for. Null at all other times, which is all that a change of the host's looks at. Each thread
+  /// has its own, so that a tree on no link may change outside the lock of the links.
   static NboAttrLog::Demuxer const* applyingMirror() { return applyingMirror_; }
   static EntityId const& applyingTo() { return applyingTo_; }
 
@@ -184,8 +185,8 @@ private:
   friend class NboAttrLog::Demuxer;
   friend class NboAttrLog::Ledger;
 
-  static NboAttrLog::Demuxer const* applyingMirror_;
-  static EntityId applyingTo_;
+  static constinit thread_local NboAttrLog::Demuxer const* applyingMirror_;
+  static constinit thread_local EntityId applyingTo_;
 
   SyncMode syncMode_ = syncModeContinuous;
   AttributeId inboundAttrId_ = 0;

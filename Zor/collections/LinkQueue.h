@@ -234,7 +234,10 @@ private:
     E* entry = lastFound_ ? lastFound_ : head_;
     while (offsetOf(entry->index_) < offset) entry = entry->next_;
     while (offsetOf(entry->previous_->index_) >= offset) entry = entry->previous_;
-    return lastFound_ = entry;
+    // A look-up only reads, and with thread-safe pointers other threads may be reading the same
+    // queue, such as a type's attributes: the cache is left as it is then.
+    if (!VFPtrInterface::enableThreadSafePointers) lastFound_ = entry;
+    return entry;
   }
 
   /// The first entry from the head whose index is not below this one, as plain numbers.

@@ -22,10 +22,26 @@ struct ZOR_API PtrTrack {
 /// A count word alone. An object starts with one reference, which belongs to its creator.
 class ZOR_API VFPtrInterface {
 public:
-  /// Makes reference counts atomic. Set it before a second thread starts if threads share any
-  /// counted object, even a string or a referent, and whenever two threads use reflection,
-  /// generic interfaces, Entity::fullName() or links: those share the process's type objects,
-  /// names and root directory.
+  /// Makes reference counts, and the flags that share their word, atomic.
+  ///
+  /// The library takes no locks. An entity, with its tree and reactors, is used by one thread at a
+  /// time, readers included. One lock for the whole process covers what threads share besides that:
+  /// - making and destroying a link, and each call of one;
+  /// - each change to a tree that is mounted on a link, or whose adapter its host has taken off a
+  ///   link that still exists;
+  /// - dropping what may be the last reference to an entity that a link knows: one of a mounted
+  ///   tree, or one that such an entity refers to or has referred to while mounted, since that link
+  ///   hears of its end;
+  /// - entering or removing an entry of Dir::root(), resolving a path that starts with a slash, and
+  ///   fullName() of an entity in the root, or a generic interface of the root, since every thread
+  ///   finds trees there.
+  /// Links share the process's list of links and serial of entity ids, and a mirror that receives a
+  /// root reads every other link. Set VFPtrInterface::enableThreadSafePointers before the second
+  /// thread starts if threads share any counted object (a string, a referent, a reactor) or use
+  /// reflection, generic interfaces, fullName() or links. With it, a thread may copy and drop Ptrs
+  /// of an object that another thread uses or changes, and threads may reflect on the process's
+  /// type objects at once: a generic interface of a type object does not watch it. A library of
+  /// types finishes loading before other threads use the library.
   static bool enableThreadSafePointers;
 
   static constexpr std::uint32_t referenceMask = 0x1fffffff;
@@ -71,8 +87,18 @@ protected:
     return --count_ & liveMask;
   }
 
+  /// With thread-safe pointers, other threads may be copying and dropping Ptrs of the object at the
+  /// same time, so the bit is set or cleared in one atomic step that keeps their counts.
   void countBitIs(std::uint32_t bit, bool on) const noexcept {
-    count_ = on ? count_ | bit : count_ & ~bit;
+    if (enableThreadSafePointers) [[unlikely]] {
+      if (on) {
+        std::atomic_ref(count_).fetch_or(bit, std::memory_order_relaxed);
+      } else {
+        std::atomic_ref(count_).fetch_and(~bit, std::memory_order_relaxed);
+      }
+    } else {
+      count_ = on ? count_ | bit : count_ & ~bit;
+    }
   }
 
 private:

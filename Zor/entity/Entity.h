@@ -22,10 +22,26 @@ inline String8 unnamedAttribute(AttributeId id) {
 /// The base of everything that has attributes and tells reactors of their changes.
 ///
 /// A parent holds its children; a child's link to its parent is not counted, and is cleared when
-/// the parent lets go of it, or goes. An entity and its companions are used by one thread at a
-/// time. A change to one that is mounted on a link is made under the lock of the process's links,
-/// as Link says. fullName() and reflection need VFPtrInterface::enableThreadSafePointers wherever
-/// two threads use them, since they share the root directory and the type objects.
+/// the parent lets go of it, or goes.
+///
+/// The library takes no locks. An entity, with its tree and reactors, is used by one thread at a
+/// time, readers included. One lock for the whole process covers what threads share besides that:
+/// - making and destroying a link, and each call of one;
+/// - each change to a tree that is mounted on a link, or whose adapter its host has taken off a
+///   link that still exists;
+/// - dropping what may be the last reference to an entity that a link knows: one of a mounted tree,
+///   or one that such an entity refers to or has referred to while mounted, since that link hears
+///   of its end;
+/// - entering or removing an entry of Dir::root(), resolving a path that starts with a slash, and
+///   fullName() of an entity in the root, or a generic interface of the root, since every thread
+///   finds trees there.
+/// Links share the process's list of links and serial of entity ids, and a mirror that receives a
+/// root reads every other link. Set VFPtrInterface::enableThreadSafePointers before the second
+/// thread starts if threads share any counted object (a string, a referent, a reactor) or use
+/// reflection, generic interfaces, fullName() or links. With it, a thread may copy and drop Ptrs of
+/// an object that another thread uses or changes, and threads may reflect on the process's type
+/// objects at once: a generic interface of a type object does not watch it. A library of types
+/// finishes loading before other threads use the library.
 class ZOR_API Entity : public PtrInterface {
 public:
   class NotifieeConst;

@@ -68,6 +68,9 @@ protected:
   }
   /// Returns the pending attribute word and clears it.
   AttributeId zorTakePending();
+  /// Whether the entity is a type object or one of their attributes, which every thread shares and
+  /// which do not change once their library has loaded. An interface on one does not watch it.
+  static bool zorIsTypeObject(Entity const& entity);
 
   /// Tells the generic reactors.
   virtual void onAttribute(AttributeId id) { onAttribute(id, nullptr); }

@@ -33,6 +33,14 @@ public:
   };
 
   GenericIfCore(Ptr<T> const& entity, bool isConst) : ForwarderOwner(isConst) {
+    if constexpr (std::is_same_v<T, Entity>) {
+      // Watching one of the process's types would change what every thread reads, and it has
+      // nothing to tell once loaded.
+      if (entity && zorIsTypeObject(*entity)) {
+        zorWatch(entity, Ptr<GenericIf_Adapter_>());
+        return;
+      }
+    }
     zorWatch<GenericIf_Adapter_>(entity, this);
   }
 

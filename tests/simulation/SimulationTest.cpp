@@ -938,12 +938,15 @@ TEST(Simulation, EveryTreeEqualsTheOwnersWheneverTheLinksAreIdle) {
     if (std::sscanf(seeds, "%lu-%lu", &first, &last) == 1) last = first;
   }
   for (auto seed = first; seed <= last; ++seed) {
+    // Every third seed runs with the atomic counts that threads need, which must change nothing.
+    Zor::VFPtrInterface::enableThreadSafePointers = seed % 3 == 0;
     try {
       Simulation(seed).run();
     } catch (std::exception const& error) {
       ADD_FAILURE() << "seed " << seed << ": " << error.what();
     }
   }
+  Zor::VFPtrInterface::enableThreadSafePointers = false;
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 
 namespace Zor {
 
-NboAttrLog::Demuxer const* StreamAdapter::applyingMirror_ = nullptr;
-EntityId StreamAdapter::applyingTo_;
+constinit thread_local NboAttrLog::Demuxer const* StreamAdapter::applyingMirror_ = nullptr;
+constinit thread_local EntityId StreamAdapter::applyingTo_;
 
 auto StreamAdapter::SyncModeInstance(unsigned int number) -> SyncMode {
   if (number > syncModeContinuous) throw RangeException(format("%u is no sync mode", number));

@@ -2,6 +2,7 @@
 
 #include "Zor/attr/Notify.h"
 #include "Zor/core/Text.h"
+#include "Zor/types/ZorAttr.h"
 
 namespace Zor {
 
@@ -16,6 +17,10 @@ void GenericIfPtrInterface::throwNoObject() const {
 }
 
 GenericIfEntity::~GenericIfEntity() { zorTakePending(); }
+
+bool GenericIfEntity::zorIsTypeObject(Entity const& entity) {
+  return dynamic_cast<ZorType const*>(&entity) || dynamic_cast<ZorAttr const*>(&entity);
+}
 
 String8 GenericIfEntity::attributeString(AttributeId id) const {
   return obj() ? obj()->attributeString(id) : GenericIf::attributeString(id);
