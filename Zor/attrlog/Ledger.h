@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -161,8 +162,15 @@ public:
   void rootIs(Root root);
   /// The root under that id is no longer mounted. Whether it was.
   bool rootDel(EntityId const& id);
-  /// The mirror's host has unmounted the root: its id stays, without the entity.
+  /// The mirror's host has unmounted the root: its id stays, without the entity. So it does where
+  /// the owner's root has arrived into the entity and its mount record is still on its way.
   void rootLeft(Entity const& entity);
+  /// The mirror has made an entity for an orphan that the owner announced, which no root of the
+  /// host's took in: a root whose mount record is on its way, or a referent.
+  void orphanMade(EntityId const& id) { orphansMade_.insert(id); }
+  /// Whether such an orphan, of the same type and key as the entity, is on the link as an orphan
+  /// still: the owner does not send it again.
+  bool orphanArrivedLike(Entity const& root) const;
   /// The roots that the mirror's host has mounted to receive the owner's into.
   std::vector<Ptr<Entity>> const& receivers() const { return receivers_; }
   bool receives(Entity const* entity) const;
@@ -237,6 +245,8 @@ private:
   std::map<EntityId, Kept> kept_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_;
+  /// Those that leave the link leave this too.
+  std::set<EntityId> orphansMade_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
   /// For each referent, the lent holders that note their references, and the attribute.
   std::unordered_map<Entity const*, std::vector<std::pair<EntityId, AttributeId>>> lentReferrers_;

@@ -845,5 +845,84 @@ TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatOnlyARemovedSupplyReferredTo
             made.get());
 }
 
+/// The records of a stream, and where each ends in it.
+std::vector<std::size_t> recordEnds(Bytes const& stream) {
+  std::vector<std::size_t> ends{0};
+  for (auto const& record : decode(stream)) ends.push_back(ends.back() + record.bytes().size());
+  return ends;
+}
+
+/// The mirror's host unmounts its copy of psu and mounts it again while the owner's stream is cut
+/// at a record's end. Either the mount raises, and the link goes on as before, or the copy follows
+/// the owner again.
+/// Whether it raised.
+bool remountCopyAt(Mirrored& test, Bytes const& down, std::size_t cut) {
+  auto& links = *test.links;
+  links.mirror.receive(std::span(down).first(cut));
+  links.mirror.unmount(test.slotsCopy);
+  bool raised = false;
+  try {
+    links.mirror.mount(test.slotsCopy);
+  } catch (Zor::NameInUseException const& error) {
+    raised = true;
+    EXPECT_THAT(error.what(), testing::HasSubstr("has arrived on this link already"));
+  }
+  EXPECT_NO_THROW(links.mirror.receive(std::span(down).subspan(cut)));
+  EXPECT_NO_THROW(links.settle());
+  EXPECT_TRUE(links.owner.idle() && links.mirror.idle());
+  for (auto* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(), "");
+  if (raised) return true;
+  EXPECT_EQ(difference(dump(test.slots), dump(test.slotsCopy)), "");
+  EXPECT_THAT(links.mirror.roots(), testing::Contains(test.slotsCopy));
+  auto const watts = test.slot(test.slots, 1)->minPower().value() + 1;
+  test.slot(test.slots, 1)->minPowerIs(Units::Watts(watts));
+  links.settle();
+  EXPECT_EQ(test.slot(test.slotsCopy, 1)->minPower().value(), watts);
+  return false;
+}
+
+// On a new pair of links, wherever the owner's stream is cut: before the root's announcement has
+// arrived whole, the copy is received; once it has, before its mount record as after it, the mount
+// raises.
+TEST_F(HostCalls, AMirrorThatMountsARootAgainOnANewPairIsReceivedIntoOrTold) {
+  reconnect();
+  auto const ends = recordEnds(drain(links->owner));
+  for (std::size_t at = 0; at < ends.size(); ++at) {
+    for (std::size_t const cut : {ends[at] - (at > 0), ends[at]}) {
+      SCOPED_TRACE(testing::Message() << "cut at byte " << cut << ", after record " << at);
+      reconnect();
+      EXPECT_EQ(remountCopyAt(*this, drain(links->owner), cut), cut >= ends[1]);
+    }
+  }
+}
+
+// The mirror unmounts psu, and the owner unmounts it and mounts it again: wherever that stream is
+// cut, the mirror's mount raises, or the copy follows the owner's new mount.
+TEST_F(HostCalls, AMirrorThatMountsARootThatTheOwnerMountsAgainIsReceivedIntoOrTold) {
+  auto const ends = [&] {
+    links->mirror.unmount(slotsCopy);
+    links->settle();
+    links->owner.unmount(slots);
+    links->owner.mount(slots);
+    return recordEnds(drain(links->owner));
+  }();
+  for (std::size_t at = 0; at < ends.size(); ++at) {
+    SCOPED_TRACE(testing::Message() << "cut after record " << at);
+    reconnect();
+    converge();
+    links->mirror.unmount(slotsCopy);
+    links->settle();
+    links->owner.unmount(slots);
+    links->owner.mount(slots);
+    auto const down = drain(links->owner);
+    ASSERT_EQ(recordEnds(down), ends);
+    bool const raised = remountCopyAt(*this, down, ends[at]);
+    // Once the root's new announcement has arrived, the owner does not send it again.
+    if (at + 1 == ends.size() - 1) {
+      EXPECT_TRUE(raised);
+    }
+  }
+}
+
 } // namespace
 } // namespace test

@@ -33,10 +33,13 @@ void Demuxer::mount(Ptr<Entity> const& root) {
 
   if (isMirror_) {
     if (ledger_.receives(root.get())) return;
-    bool const tooLate = !known && std::ranges::any_of(ledger_.roots(), [&](Root const& other) {
-      if (other.type != type || ledger_.receives(other.entity.get())) return false;
-      return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
-    });
+    bool const tooLate =
+        !known && (ledger_.orphanArrivedLike(*root) ||
+                   std::ranges::any_of(ledger_.roots(), [&](Root const& other) {
+                     if (other.type != type || ledger_.receives(other.entity.get())) return false;
+                     return other.entity ? type->zorSameKey(*other.entity, *root)
+                                         : other.name == root->name();
+                   }));
     // The owner does not send again what it has sent, and this end cannot ask it to.
     if (tooLate) {
       throw NameInUseException(root->fullName() +
@@ -140,8 +143,8 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
   auto const* const mounted = ledger_.rootOf(root.get());
 
   if (isMirror_) {
-    if (mounted) ledger_.rootLeft(*root);
     if (!ledger_.receiverDel(*root) && !mounted) return;
+    ledger_.rootLeft(*root);
     stopFollowing(*root);
   } else if (mounted) {
     auto const id = mounted->id;

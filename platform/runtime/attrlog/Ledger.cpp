@@ -4,6 +4,7 @@
 
 #include "Zor/attrlog/Demuxer.h"
 #include "Zor/attrlog/DemuxerManager.h"
+#include "Zor/types/ZorType.h"
 
 namespace Zor::NboAttrLog {
 namespace {
@@ -142,6 +143,7 @@ Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
   eraseHolder(peersReferences_, id);
   forgetReferences(*adapter);
   adapters_.remove(id);
+  if (!orphansMade_.empty()) orphansMade_.erase(id);
 
   adapter->flags_.flagIs(streaming, false);
   adapter->demuxer_ = nullptr;
@@ -248,9 +250,25 @@ bool Ledger::rootDel(EntityId const& id) {
 }
 
 void Ledger::rootLeft(Entity const& entity) {
+  bool mounted = false;
   for (auto& root : roots_) {
-    if (root.entity == &entity) root.entity = nullptr;
+    if (root.entity != &entity) continue;
+    root.entity = nullptr;
+    mounted = true;
   }
+  auto const* adapter = mounted ? nullptr : link_.reactorOf(entity);
+  if (adapter && adapter->announcer_ == Announcer::peer && !entity.zorParent())
+    roots_.push_back({adapter->id_, entity.fwkType(), entity.name(), nullptr});
+}
+
+bool Ledger::orphanArrivedLike(Entity const& root) const {
+  auto const* type = root.fwkType();
+  return std::ranges::any_of(orphansMade_, [&](EntityId const& id) {
+    auto const* adapter = adapters_[id];
+    auto const* entity = adapter ? adapter->zorNotifierEntity() : nullptr;
+    return entity && !entity->zorParent() && entity->fwkType() == type &&
+           type->zorSameKey(*entity, root);
+  });
 }
 
 bool Ledger::receives(Entity const* entity) const {
@@ -381,6 +399,7 @@ void Ledger::died(Entity const& copy) {
 
 void Ledger::clear() {
   releases_.clear();
+  orphansMade_.clear();
   displaced_.clear();
   referrers_.clear();
   dead_.clear();
