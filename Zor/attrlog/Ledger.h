@@ -149,6 +149,14 @@ public:
   }
   Kept const* unfollowed(EntityId const& id) const;
   void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent);
+  /// The mirror's host has unmounted the root of an entity that it had taken off the link: the
+  /// owner's id for it is unfollowed, as if the adapter had been on the link, and what comes back
+  /// onto the link later is the host's and not the owner's. The entity stays only if it can be a
+  /// referent.
+  void unmountedWhileLent(EntityId const& id);
+  /// Whether the entity is in a copy of a root that the mirror's host has unmounted and that this
+  /// link still carries: a copy that stays as it is, and that the mirror does not announce.
+  bool inUnfollowedTree(Entity const& entity) const;
   /// The peer has released the id: whatever is kept for it goes.
   void forget(EntityId const& id);
 

@@ -924,5 +924,64 @@ TEST_F(HostCalls, AMirrorThatMountsARootThatTheOwnerMountsAgainIsReceivedIntoOrT
   }
 }
 
+/// The mirror's host takes an adapter off a copy in psu and unmounts psu, in either order, and puts
+/// the adapter back, or another. The unmounted copy stays as it is while the owner changes it and
+/// sends it whole again, the link keeps nothing of it, and neither end finds a fault.
+void expectAnUnmountedCopyToStayWithAnAdapterOff(Mirrored& test) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Dir)> pick;
+  };
+  Case const cases[] = {
+      {"a fan", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fan(dir, 1); }},
+      {"a supply", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fru(dir, 1); }},
+      {"a slot", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1); }},
+  };
+  for (auto const& [what, pick] : cases) {
+    for (bool const offFirst : {true, false}) {
+      for (bool const keep : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << what << (offFirst ? ", taken off first" : ", unmounted first")
+                     << (keep ? ", the adapter kept" : ", the adapter let go"));
+        test.reconnect();
+        test.converge();
+        auto& links = *test.links;
+        auto const copy = pick(test.slotsCopy);
+        auto const id = Zor::EntityId::of(idOn(links.owner, pick(test.slots)));
+        Ptr<Adapter> kept;
+        if (offFirst) kept = takeOff(links.mirror, copy);
+        links.mirror.unmount(test.slotsCopy);
+        if (!offFirst) kept = takeOff(links.mirror, copy);
+        auto const before = dump(test.slotsCopy);
+        auto const owners = links.owner.demuxer().reactor().size();
+        if (!keep) kept = nullptr;
+        putOn(links.mirror, copy);
+        auto const fan = Mirrored::fan(test.slots, 1);
+        fan->managedIs(!fan->managed());
+        Mirrored::fru(test.slots, 1)->serialNumIs(Mirrored::fru(test.slots, 1)->serialNum() + "+");
+        switchOff(links.owner, test.slots)->hasNotificationActiveIs(true);
+        EXPECT_NO_THROW(links.settle());
+        EXPECT_TRUE(links.owner.idle() && links.mirror.idle());
+        for (auto* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
+        EXPECT_EQ(difference(before, dump(test.slotsCopy)), "");
+        // The owner has no entity of the mirror's for the copy.
+        EXPECT_EQ(links.owner.demuxer().reactor().size(), owners);
+        EXPECT_EQ(links.mirror.demuxer().referent(id), nullptr);
+        EXPECT_NE(links.mirror.demuxer().ledger().entry(id).standing,
+                  Zor::NboAttrLog::Ledger::Standing::lent);
+      }
+    }
+  }
+}
+
+TEST_F(HostCalls, AnUnmountedCopyStaysAsItIsAroundAnAdapterTakenOff) {
+  expectAnUnmountedCopyToStayWithAnAdapterOff(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyStaysAsItIsAroundAnAdapterTakenOff) {
+  expectAnUnmountedCopyToStayWithAnAdapterOff(*this);
+}
+
 } // namespace
 } // namespace test

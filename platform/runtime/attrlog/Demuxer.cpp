@@ -70,7 +70,10 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // adapter back on a link, or moves it to another, does not. Either way the entity may have
   // changed while it was off the link, so it owes everything; an entity that the peer announced,
   // only what changed.
-  if (isMirror_ && !bothEndsWrite_) return;
+  // Nor does a writing mirror announce what is in a copy that its host has unmounted.
+  auto const* entity = adapter.zorNotifierEntity();
+  if (isMirror_ && (!bothEndsWrite_ || (!owed && entity && ledger_.inUnfollowedTree(*entity))))
+    return;
   if (!owed) {
     createFlowOut(&adapter, {}, false, 0);
     // The peer drops a text that the other adapter began before it takes one from this.

@@ -284,7 +284,19 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root,
 
 void Demuxer::stopFollowing(Entity& root) {
   std::vector<Ptr<Entity>> left;
-  for (auto const& adapter : onlyReachableFrom(root)) {
+  std::vector<Entity*> visited;
+  auto const leaving = onlyReachableFrom(root, &visited);
+  // What the host has taken off the link in the tree goes with it.
+  std::vector<EntityId> lent;
+  for (auto const* entity : visited) {
+    auto const* id = ledger_.lentIdOf(entity);
+    if (!id) continue;
+    for (auto const* at = entity; at; at = at->zorParent()) {
+      if (at == &root) lent.push_back(*id);
+    }
+  }
+  for (auto const& id : lent) ledger_.unmountedWhileLent(id);
+  for (auto const& adapter : leaving) {
     // Taking a copy's adapter off may have let go of its children.
     auto* const entity = adapter->zorNotifierEntity();
     if (!entity) continue;

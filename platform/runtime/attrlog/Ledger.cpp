@@ -224,6 +224,23 @@ void Ledger::unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> refer
   kept_.insert_or_assign(id, Kept{Standing::unfollowed, std::move(referent), type, {}});
 }
 
+void Ledger::unmountedWhileLent(EntityId const& id) {
+  auto kept = unlend(id);
+  if (!kept) return;
+  auto const* type = kept->entity->fwkType();
+  unfollow(id, type, type->zorHasLoggedState() ? nullptr : std::move(kept->entity));
+}
+
+bool Ledger::inUnfollowedTree(Entity const& entity) const {
+  if (std::ranges::none_of(roots_, [](Root const& root) { return !root.entity; })) return false;
+  auto const* top = &entity;
+  while (auto const* parent = top->zorParent()) top = parent;
+  if (top == &entity || rootOf(top) || receives(top)) return false;
+  return std::ranges::any_of(roots_, [&](Root const& root) {
+    return !root.entity && root.type == top->fwkType() && root.name == top->name();
+  });
+}
+
 void Ledger::forget(EntityId const& id) {
   if (!unlend(id)) kept_.erase(id);
 }
@@ -462,7 +479,8 @@ std::string Ledger::audit(bool idle) const {
     if (adapter->announcer_ == Announcer::thisEnd && !gaveOut(id))
       fault(format("id %llu was not given out by this link", number(id)));
     // An id goes out only once the peer knows it, or in the record that announces it.
-    if (!adapter->isKnownToPeer() && writes && open && !adapter->flowOut_)
+    if (!adapter->isKnownToPeer() && writes && open && !adapter->flowOut_ &&
+        !(adapter->zorNotifierEntity() && inUnfollowedTree(*adapter->zorNotifierEntity())))
       fault(format("id %llu is unknown to the peer, and nothing will announce it", number(id)));
     if (adapter->held_ && adapter->announcer_ != Announcer::peer)
       fault(
