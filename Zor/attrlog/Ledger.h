@@ -129,7 +129,15 @@ public:
   /// of the entity comes last, since that may be its end, and its handlers may do anything.
   Ptr<StreamAdapter> leave(EntityId const& id, Release why);
   /// The peer keeps the id for another entity: the adapter leaves without a release.
-  void disown(StreamAdapter& adapter) { adapter.announcer_ = Announcer::nobody; }
+  void disown(StreamAdapter& adapter) {
+    adapter.announcer_ = Announcer::nobody;
+    disowned_.insert(adapter.id_);
+  }
+  /// Whether the id is one of this end's that has left the link with a release, sent or owed: the
+  /// peer may name it in what it sent before the release arrived, and lets go of it then.
+  bool released(EntityId const& id) const {
+    return !adapters_[id] && gaveOut(id) && !disowned_.contains(id);
+  }
 
   // Lent and unfollowed
 
@@ -255,6 +263,8 @@ private:
   std::vector<Ptr<Entity>> receivers_;
   /// Those that leave the link leave this too.
   std::set<EntityId> orphansMade_;
+  /// Ids of this end's that left the link without a release, until they are on it again.
+  std::set<EntityId> disowned_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
   /// For each referent, the lent holders that note their references, and the attribute.
   std::unordered_map<Entity const*, std::vector<std::pair<EntityId, AttributeId>>> lentReferrers_;

@@ -983,5 +983,78 @@ TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyStaysAsItIsAroundAnAdapterTaken
   expectAnUnmountedCopyToStayWithAnAdapterOff(*this);
 }
 
+// One end's host takes a child's adapter off, or moves it to a side link, while the other end's
+// host switches the parent's adapter off and on, so that the parent's whole state names the child
+// by the id that the first end is releasing. The child is announced anew once both hear it, and
+// each change reaches the other end. At the owner that is a fan; at the mirror, a fixed supply
+// that it made and that its host takes off.
+TEST_F(HostCallsWithMirrorWrites, AChildNamedByAnIdThatItsEndIsReleasingIsAnnouncedAnew) {
+  struct Case {
+    char const* what;
+    bool byOwnersHost;
+    bool moved;
+  };
+  Case const cases[] = {
+      {"the owner's fan taken off", true, false},
+      {"the owner's fan moved to a side link", true, true},
+      {"the mirror's supply taken off", false, false},
+  };
+  for (auto const& [what, byOwnersHost, moved] : cases) {
+    for (bool const settleBetween : {false, true}) {
+      SCOPED_TRACE(testing::Message() << what << (settleBetween ? ", settled between" : ""));
+      reconnect();
+      converge();
+      if (!byOwnersHost && !fixedCopy->powerSupplyFixed(SlotId(3))) {
+        fixedCopy->powerSupplyFixedIs(SlotId(3))->requirementIs(Inventory::requirementOptional);
+      }
+      converge();
+      Connection beside(true);
+      auto& releasing = byOwnersHost ? links->owner : links->mirror;
+      auto& walking = byOwnersHost ? links->mirror : links->owner;
+      auto& besides = byOwnersHost ? beside.owner : beside.mirror;
+      Ptr<Zor::Entity> const child =
+          byOwnersHost ? Ptr<Zor::Entity>(fan(slots, 1)) : fixedCopy->powerSupplyFixed(SlotId(3));
+      Ptr<Zor::Entity> const parent =
+          byOwnersHost ? Ptr<Zor::Entity>(fru(slotsCopy, 1)) : Ptr<Zor::Entity>(fixed);
+      Ptr<Adapter> kept;
+      if (moved) {
+        move(child, releasing, besides);
+      } else {
+        kept = takeOff(releasing, child);
+      }
+      if (settleBetween) settle({&*links, &beside});
+      switchOff(walking, parent)->hasNotificationActiveIs(true);
+      // The parent's whole state crosses the release.
+      auto const released = drain(releasing);
+      auto const walk = drain(walking);
+      EXPECT_NO_THROW(releasing.receive(walk));
+      EXPECT_NO_THROW(walking.receive(released));
+      settle({&*links, &beside});
+      if (moved) {
+        move(child, besides, releasing);
+      } else {
+        putOn(releasing, child);
+      }
+      EXPECT_NO_THROW(converge());
+      expectSameIds(links->owner, links->mirror);
+      if (byOwnersHost) {
+        fan(slots, 1)->managedIs(!fan(slots, 1)->managed());
+        converge();
+        fan(slotsCopy, 1)->managedIs(!fan(slotsCopy, 1)->managed());
+        converge();
+      } else {
+        auto const supply = fixed->powerSupplyFixed(SlotId(3));
+        supply->requirementIs(supply->requirement() == Inventory::requirementMandatory
+                                  ? Inventory::requirementOptional
+                                  : Inventory::requirementMandatory);
+        converge();
+        auto const copy = fixedCopy->powerSupplyFixed(SlotId(3));
+        copy->capacityIs(Units::Watts(copy->capacity().value() + 1));
+        converge();
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace test

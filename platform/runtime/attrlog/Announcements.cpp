@@ -254,7 +254,8 @@ void Adapter::zorBindChild(Entity* child) {
   auto const id = in->nextEntityId();
   Ptr<Adapter> const adapter = child->zorNboAttrLogSaIs(zorChildFlags(), 1, out_, msgChannel());
   adapter->doEntityIdIs(id, demuxer_, true);
-  demuxer_->placed(*adapter, id_);
+  // One that this end released keeps the id that it has here, and is announced anew.
+  if (adapter->entityId() == id) demuxer_->placed(*adapter, id_);
   adapter->resyncMarkIs(false);
   child->zorMarkedForDeletionIs(false);
   // A peer with even ids expects to find the parent's in the place of the child's.

@@ -121,12 +121,14 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   Ptr<Entity> entity = adapter.zorNotifierEntity();
   // An entity mirrors one owner at a time.
   if (isMirror_ && entity && !ledger_.gaveOut(id)) checkMirrorsNoOtherLink(*entity, id);
+  // The peer names an entity by an id that this end has released, in what it sent before the
+  // release arrived, and lets go of the id when it does: the entity keeps the id that it has here,
+  // which the peer hears of when this end announces it.
+  if (adapter.demuxer_ == this && ledger_.released(id)) return;
   if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
   checkAnnouncedId(id, nullptr);
   ledger_.enter(adapter, id);
-  // An id that this link gave out names an entity that this end announced, also where the peer
-  // names it in an announcement that crossed this end's release of it: the peer lets go of the id
-  // when the release arrives, so this end holds nothing for it.
+  // An id that this link gave out names an entity that this end announced.
   if (ledger_.gaveOut(id)) {
     ledger_.placed(adapter, std::nullopt);
     return;

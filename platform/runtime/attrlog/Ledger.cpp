@@ -100,6 +100,7 @@ bool Ledger::peerMayNotKnow(EntityId const& id) const {
 }
 
 void Ledger::enter(StreamAdapter& adapter, EntityId const& id) {
+  if (!disowned_.empty()) disowned_.erase(id);
   adapter.id_ = id;
   adapters_.insert(id, &adapter);
   adapter.demuxer_ = &link_;
@@ -417,6 +418,7 @@ void Ledger::died(Entity const& copy) {
 void Ledger::clear() {
   releases_.clear();
   orphansMade_.clear();
+  disowned_.clear();
   displaced_.clear();
   referrers_.clear();
   dead_.clear();
