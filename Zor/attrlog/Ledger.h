@@ -144,6 +144,12 @@ public:
   /// The id's entry if it is lent, else null.
   Kept* lent(EntityId const& id);
   Kept const* lent(EntityId const& id) const;
+  /// Whether the id is lent for that entity: the peer names it, and its adapter stays off until
+  /// the host puts it back.
+  bool keptOff(EntityId const& id, Entity const& entity) const {
+    auto const* kept = lent(id);
+    return kept && kept->entity == &entity;
+  }
   /// The id under which the entity is lent, or null.
   EntityId const* lentIdOf(Entity const* entity) const;
   void lend(EntityId const& id, Kept kept);

@@ -1056,5 +1056,52 @@ TEST_F(HostCallsWithMirrorWrites, AChildNamedByAnIdThatItsEndIsReleasingIsAnnoun
   }
 }
 
+// The mirror's host takes a fan's adapter off, and the owner sends the fan's whole state, or its
+// supply's, which announces the fan again under its id. The fan stays off the link until the host
+// puts it back: what the owner sends meanwhile is lost, and the change after the put-back arrives.
+TEST_F(HostCalls, AnAnnouncementOfAChildWhoseAdapterIsOffLeavesItOff) {
+  struct Case {
+    char const* what;
+    std::function<void(HostCalls&)> announce;
+  };
+  Case const cases[] = {
+      {"the fan's",
+       [](HostCalls& test) {
+         switchOff(test.links->owner, fan(test.slots, 1))->hasNotificationActiveIs(true);
+       }},
+      {"its supply's",
+       [](HostCalls& test) {
+         switchOff(test.links->owner, fru(test.slots, 1))->hasNotificationActiveIs(true);
+       }},
+  };
+  for (auto const& [what, announce] : cases) {
+    for (bool const keep : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << what << (keep ? ", the adapter kept" : ", the adapter let go"));
+      reconnect();
+      converge();
+      auto const copy = fan(slotsCopy, 1);
+      auto const id = Zor::EntityId::of(idOn(links->owner, fan(slots, 1)));
+      auto kept = takeOff(links->mirror, copy);
+      if (!keep) kept = nullptr;
+      bool const managed = copy->managed();
+      announce(*this);
+      fan(slots, 1)->managedIs(!managed);
+      EXPECT_NO_THROW(links->settle());
+      EXPECT_EQ(links->mirror.demuxer().reactorOf(*copy), nullptr);
+      EXPECT_EQ(copy->managed(), managed);
+      EXPECT_EQ(fan(slotsCopy, 1), copy);
+      for (auto* link : {&links->owner, &links->mirror}) EXPECT_EQ(link->demuxer().audit(), "");
+      putOn(links->mirror, copy);
+      for (bool const value : {managed, !managed}) {
+        fan(slots, 1)->managedIs(value);
+        links->settle();
+      }
+      EXPECT_EQ(copy->managed(), !managed);
+      EXPECT_EQ(links->mirror.demuxer().referent(id), copy.get());
+    }
+  }
+}
+
 } // namespace
 } // namespace test
