@@ -171,6 +171,11 @@ public:
   /// Whether the entity is in a copy of a root that the mirror's host has unmounted and that this
   /// link still carries: a copy that stays as it is, and that the mirror does not announce.
   bool inUnfollowedTree(Entity const& entity) const;
+  /// Whether the mirror leaves the entity for the owner to announce, even where its host puts an
+  /// adapter on it: a root that it receives the owner's into, or what is in an unmounted copy.
+  bool ownersToAnnounce(Entity const& entity) const {
+    return receives(&entity) || inUnfollowedTree(entity);
+  }
   /// The peer has released the id: whatever is kept for it goes.
   void forget(EntityId const& id);
 

@@ -1103,5 +1103,47 @@ TEST_F(HostCalls, AnAnnouncementOfAChildWhoseAdapterIsOffLeavesItOff) {
   }
 }
 
+/// Both ends' hosts take psu's root adapter off, the mirror's first, and the mirror's host puts its
+/// adapter back first, before the owner's release arrives or after; a fan's adapter is off at the
+/// mirror meanwhile, or not. The owner's root arrives into the host's copy, which roots() lists,
+/// and the owner's later changes reach it.
+void expectARootTakenOffAtBothEndsToComeBackIntoTheCopy(Mirrored& test) {
+  for (bool const releaseFirst : {false, true}) {
+    for (bool const fanOff : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (releaseFirst ? "the release first" : "the put-back first")
+                                      << (fanOff ? ", a fan's adapter off" : ""));
+      test.reconnect();
+      test.converge();
+      auto& links = *test.links;
+      auto const fanCopy = Mirrored::fan(test.slotsCopy, 1);
+      Ptr<Adapter> fanKept;
+      if (fanOff) fanKept = takeOff(links.mirror, fanCopy);
+      auto const mirrors = takeOff(links.mirror, test.slotsCopy);
+      auto const owners = takeOff(links.owner, test.slots);
+      if (releaseFirst) links.mirror.receive(drain(links.owner));
+      putOn(links.mirror, test.slotsCopy);
+      putOn(links.owner, test.slots);
+      EXPECT_NO_THROW(links.settle());
+      if (fanOff) putOn(links.mirror, fanCopy);
+      EXPECT_NO_THROW(links.settle());
+      EXPECT_THAT(links.mirror.roots(), testing::Contains(test.slotsCopy));
+      auto const slot = Mirrored::slot(test.slots, 1);
+      slot->minPowerIs(Units::Watts(slot->minPower().value() + 1));
+      Mirrored::fan(test.slots, 1)->managedIs(!Mirrored::fan(test.slots, 1)->managed());
+      test.converge();
+      EXPECT_EQ(Mirrored::fan(test.slotsCopy, 1), fanCopy);
+      expectSameIds(links.owner, links.mirror);
+    }
+  }
+}
+
+TEST_F(HostCalls, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
+  expectARootTakenOffAtBothEndsToComeBackIntoTheCopy(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
+  expectARootTakenOffAtBothEndsToComeBackIntoTheCopy(*this);
+}
+
 } // namespace
 } // namespace test

@@ -50,8 +50,10 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // What the peer announced is the peer's to name, for as long as it has not released it.
   Ptr<FlowOut> owed;
   Ptr<FlowOut> left; // what another adapter of the entity owed
-  if (auto const* lent = ledger_.lentIdOf(adapter.zorNotifierEntity())) {
-    auto const id = *lent;
+  auto const* lentId = ledger_.lentIdOf(adapter.zorNotifierEntity());
+  bool const lent = lentId;
+  if (lent) {
+    auto const id = *lentId;
     auto const known = ledger_.unlend(id);
     bind(adapter, id);
     ledger_.placed(adapter, known->under);
@@ -70,9 +72,10 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // adapter back on a link, or moves it to another, does not. Either way the entity may have
   // changed while it was off the link, so it owes everything; an entity that the peer announced,
   // only what changed.
-  // Nor does a writing mirror announce what is in a copy that its host has unmounted.
+  // Nor does a writing mirror announce, under an id of its own, a root that it receives the
+  // owner's into, or what is in a copy that its host has unmounted.
   auto const* entity = adapter.zorNotifierEntity();
-  if (isMirror_ && (!bothEndsWrite_ || (!owed && entity && ledger_.inUnfollowedTree(*entity))))
+  if (isMirror_ && (!bothEndsWrite_ || (!lent && entity && ledger_.ownersToAnnounce(*entity))))
     return;
   if (!owed) {
     createFlowOut(&adapter, {}, false, 0);

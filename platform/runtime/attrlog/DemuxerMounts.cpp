@@ -373,10 +373,11 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
   auto const* type = announced.fwkType();
+  // One that its host has put an adapter on, which the owner does not know, still awaits it.
   for (auto const& root : ledger_.receivers()) {
-    if (root->fwkType() == type && type->zorSameKey(*root, announced) &&
-        !root->zorNboAttrLogSa(out_))
-      return root;
+    if (root->fwkType() != type || !type->zorSameKey(*root, announced)) continue;
+    auto const adapter = root->zorNboAttrLogSa(out_);
+    if (!adapter || !adapter->isKnownToPeer()) return root;
   }
   return nullptr;
 }

@@ -482,7 +482,7 @@ std::string Ledger::audit(bool idle) const {
       fault(format("id %llu was not given out by this link", number(id)));
     // An id goes out only once the peer knows it, or in the record that announces it.
     if (!adapter->isKnownToPeer() && writes && open && !adapter->flowOut_ &&
-        !(adapter->zorNotifierEntity() && inUnfollowedTree(*adapter->zorNotifierEntity())))
+        !(adapter->zorNotifierEntity() && ownersToAnnounce(*adapter->zorNotifierEntity())))
       fault(format("id %llu is unknown to the peer, and nothing will announce it", number(id)));
     if (adapter->held_ && adapter->announcer_ != Announcer::peer)
       fault(
