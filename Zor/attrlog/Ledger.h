@@ -194,7 +194,7 @@ public:
   void rootLeft(Entity const& entity);
   /// The mirror has made an entity for an orphan that the owner announced, which no root of the
   /// host's took in: a root whose mount record is on its way, or a referent.
-  void orphanMade(EntityId const& id) { orphansMade_.insert(id); }
+  void orphanMade(EntityId const& id, ZorType const* type) { orphansMade_[type].insert(id); }
   /// Whether such an orphan, of the same type and key as the entity, is on the link as an orphan
   /// still: the owner does not send it again.
   bool orphanArrivedLike(Entity const& root) const;
@@ -272,8 +272,9 @@ private:
   std::map<EntityId, Kept> kept_;
   std::vector<Root> roots_;
   std::vector<Ptr<Entity>> receivers_;
-  /// Those that leave the link leave this too.
-  std::set<EntityId> orphansMade_;
+  /// By type, since a root is looked for among those of its own. Those that leave the link leave
+  /// this too.
+  std::map<ZorType const*, std::set<EntityId>> orphansMade_;
   /// Ids of this end's that left the link without a release, until they are on it again.
   std::set<EntityId> disowned_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared

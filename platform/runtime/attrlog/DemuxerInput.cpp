@@ -141,7 +141,7 @@ void Demuxer::receiveOrphan() {
     checkMirrorsNoOtherLink(*root, id);
     entity = std::move(root);
   } else if (isMirror_) {
-    ledger_.orphanMade(id);
+    ledger_.orphanMade(id, entity->fwkType());
   }
   entity->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
 }

@@ -144,7 +144,7 @@ Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
   eraseHolder(peersReferences_, id);
   forgetReferences(*adapter);
   adapters_.remove(id);
-  if (!orphansMade_.empty()) orphansMade_.erase(id);
+  for (auto& [type, ids] : orphansMade_) ids.erase(id);
 
   adapter->flags_.flagIs(streaming, false);
   adapter->demuxer_ = nullptr;
@@ -281,7 +281,9 @@ void Ledger::rootLeft(Entity const& entity) {
 
 bool Ledger::orphanArrivedLike(Entity const& root) const {
   auto const* type = root.fwkType();
-  return std::ranges::any_of(orphansMade_, [&](EntityId const& id) {
+  auto const made = orphansMade_.find(type);
+  if (made == orphansMade_.end()) return false;
+  return std::ranges::any_of(made->second, [&](EntityId const& id) {
     auto const* adapter = adapters_[id];
     auto const* entity = adapter ? adapter->zorNotifierEntity() : nullptr;
     return entity && !entity->zorParent() && entity->fwkType() == type &&
