@@ -144,7 +144,10 @@ Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
   eraseHolder(peersReferences_, id);
   forgetReferences(*adapter);
   adapters_.remove(id);
-  for (auto& [type, ids] : orphansMade_) ids.erase(id);
+  for (auto made = orphansMade_.begin(); made != orphansMade_.end();) {
+    made->second.erase(id);
+    made = made->second.empty() ? orphansMade_.erase(made) : std::next(made);
+  }
 
   adapter->flags_.flagIs(streaming, false);
   adapter->demuxer_ = nullptr;
