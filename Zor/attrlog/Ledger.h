@@ -155,13 +155,27 @@ public:
   /// of the entity comes last, since that may be its end, and its handlers may do anything.
   Ptr<StreamAdapter> leave(EntityId const& id, Release why);
   /// The peer keeps the id for another entity: the adapter leaves without a release.
-  void disown(StreamAdapter& adapter) { adapter.announcer_ = Announcer::nobody; }
+  void disown(StreamAdapter& adapter) {
+    adapter.announcer_ = Announcer::nobody;
+    disowned_.insert(adapter.id_);
+  }
+  /// Whether the id is one of this end's that has left the link with a release, sent or owed: the
+  /// peer may name it in what it sent before the release arrived, and lets go of it then.
+  bool released(EntityId const& id) const {
+    return !adapters_[id] && gaveOut(id) && !disowned_.contains(id);
+  }
 
   // Lent and unfollowed
 
   /// The id's entry if it is lent, else null.
   Kept* lent(EntityId const& id);
   Kept const* lent(EntityId const& id) const;
+  /// Whether the id is lent for that entity: the peer names it, and its adapter stays off until
+  /// the host puts it back.
+  bool keptOff(EntityId const& id, Entity const& entity) const {
+    auto const* kept = lent(id);
+    return kept && kept->entity == &entity;
+  }
   /// The id under which the entity is lent, or null.
   EntityId const* lentIdOf(Entity const* entity) const;
   void lend(EntityId const& id, Kept kept);
@@ -175,6 +189,19 @@ public:
   }
   Kept const* unfollowed(EntityId const& id) const;
   void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent);
+  /// The mirror's host has unmounted the root of an entity that it had taken off the link: the
+  /// owner's id for it is unfollowed, as if the adapter had been on the link, and what comes back
+  /// onto the link later is the host's and not the owner's. The entity stays only if it can be a
+  /// referent.
+  void unmountedWhileLent(EntityId const& id);
+  /// Whether the entity is in a copy of a root that the mirror's host has unmounted and that this
+  /// link still carries: a copy that stays as it is, and that the mirror does not announce.
+  bool inUnfollowedTree(Entity const& entity) const;
+  /// Whether the mirror leaves the entity for the owner to announce, even where its host puts an
+  /// adapter on it: a root that it receives the owner's into, or what is in an unmounted copy.
+  bool ownersToAnnounce(Entity const& entity) const {
+    return receives(&entity) || inUnfollowedTree(entity);
+  }
   /// The peer has released the id: whatever is kept for it goes.
   void forget(EntityId const& id);
 
@@ -201,8 +228,15 @@ public:
   void rootIs(Root root);
   /// The root under that id is no longer mounted. Whether it was.
   bool rootDel(EntityId const& id);
-  /// The mirror's host has unmounted the root: its id stays, without the entity.
+  /// The mirror's host has unmounted the root: its id stays, without the entity. So it does where
+  /// the owner's root has arrived into the entity and its mount record is still on its way.
   void rootLeft(Entity const& entity);
+  /// The mirror has made an entity for an orphan that the owner announced, which no root of the
+  /// host's took in: a root whose mount record is on its way, or a referent.
+  void orphanMade(EntityId const& id, ZorType const* type) { orphansMade_[type].insert(id); }
+  /// Whether such an orphan, of the same type and key as the entity, is on the link as an orphan
+  /// still: the owner does not send it again.
+  bool orphanArrivedLike(Entity const& root) const;
   /// The roots that the mirror's host has mounted to receive the owner's into, in the order of
   /// their mounts.
   Values<std::map<std::uint64_t, Ptr<Entity>>> receivers() const {
@@ -317,6 +351,11 @@ private:
   ByType receiverByType_;
   /// What the next root or receiver is numbered.
   std::uint64_t nextMount_ = 0;
+  /// By type, since a root is looked for among those of its own. Those that leave the link leave
+  /// this too.
+  std::map<ZorType const*, std::set<EntityId>> orphansMade_;
+  /// Ids of this end's that left the link without a release, until they are on it again.
+  std::set<EntityId> disowned_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
   /// The adapters on this link that hold their entities by counted references.
   std::unordered_set<StreamAdapter const*> holding_;

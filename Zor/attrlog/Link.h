@@ -91,7 +91,9 @@ public:
   ///   of a type that no link carries, such as a plain Entity.
   /// - At the mirror, NameInUseException `<fullName> has arrived on this link already: only a new
   ///   pair of links can bring it into this entity`, if that root has arrived already, even into
-  ///   this entity before an unmount, since the owner does not send it again.
+  ///   this entity before an unmount, since the owner does not send it again. It has arrived once
+  ///   its announcement has, before its mount record as after it; so has an orphan that came as a
+  ///   referent and has the root's type and key.
   ///
   /// On a closed link it raises the first error. At the owner, a failure while the root is
   /// published closes the link, and is raised with its context.
@@ -101,16 +103,18 @@ public:
   /// receive() raises NameInUseException `link to "owner": psu mirrors another link's owner
   /// already` if another open mirror link has received its owner's root into this entity, or
   /// `link to "owner", <fullName>: <fullName> had arrived on this link before it was mounted` if
-  /// the owner's root had come as a referent, into an entity of its own, before its mount. A root
+  /// the owner's root had come into an entity of its own in a way that mount() cannot see, as a
+  /// child that the owner has since taken out of its parent and mounted. A root
   /// under the other link's odd id is taken for that owner's. Below it, an entity that the other
   /// link has under another id, or a child under an odd id that names another entity there, closes
   /// the link so as well: `link to "owner", psu, powerSupplySlot: psu/powerSupplySlot/1 mirrors
   /// another link's owner already`.
   void mount(Ptr<Entity> const& root);
   /// Stops replicating a root. Both ends keep their entities as they are. A mirror's copy of the
-  /// root then stays as it is, but what is in it, and what the owner adds to it later, can still be
-  /// the referent of a reference from another root. Raises nothing: a null root, one that is not
-  /// mounted and a closed link are no error.
+  /// root then stays as it is, even where the host puts back an adapter that it had taken off in it
+  /// or puts a new one on, and the mirror announces none of it; but what is in it, and what the
+  /// owner adds to it later, can still be the referent of a reference from another root. Raises
+  /// nothing: a null root, one that is not mounted and a closed link are no error.
   void unmount(Ptr<Entity> const& root);
   /// What the owner has mounted, as this end has it. A root that the mirror has not mounted is made
   /// for it. Raises nothing.

@@ -274,6 +274,8 @@ void sweep(EntityAdapter& adapter) {
     if constexpr (A::kind == AttrKind::collection) {
       auto const found = member->zorNboAttrLogSa(adapter.nboAttrLogOut());
       if (found && !found->hasResyncMark()) continue;
+      // One whose adapter the host has taken off is confirmed by its lent id.
+      if (!found && adapter.streamDemuxer()->ledger().lentIdOf(member.get())) continue;
       if (found) found->resyncMarkIs(false);
       SweptScope const scope(adapter, A::id);
       removeThisMember<A>(owner, member, member->zorKey());

@@ -845,5 +845,305 @@ TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatOnlyARemovedSupplyReferredTo
             made.get());
 }
 
+/// The records of a stream, and where each ends in it.
+std::vector<std::size_t> recordEnds(Bytes const& stream) {
+  std::vector<std::size_t> ends{0};
+  for (auto const& record : decode(stream)) ends.push_back(ends.back() + record.bytes().size());
+  return ends;
+}
+
+/// The mirror's host unmounts its copy of psu and mounts it again while the owner's stream is cut
+/// at a record's end. Either the mount raises, and the link goes on as before, or the copy follows
+/// the owner again.
+/// Whether it raised.
+bool remountCopyAt(Mirrored& test, Bytes const& down, std::size_t cut) {
+  auto& links = *test.links;
+  links.mirror.receive(std::span(down).first(cut));
+  links.mirror.unmount(test.slotsCopy);
+  bool raised = false;
+  try {
+    links.mirror.mount(test.slotsCopy);
+  } catch (Zor::NameInUseException const& error) {
+    raised = true;
+    EXPECT_THAT(error.what(), testing::HasSubstr("has arrived on this link already"));
+  }
+  EXPECT_NO_THROW(links.mirror.receive(std::span(down).subspan(cut)));
+  EXPECT_NO_THROW(links.settle());
+  EXPECT_TRUE(links.owner.idle() && links.mirror.idle());
+  for (auto* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(), "");
+  if (raised) return true;
+  EXPECT_EQ(difference(dump(test.slots), dump(test.slotsCopy)), "");
+  EXPECT_THAT(links.mirror.roots(), testing::Contains(test.slotsCopy));
+  auto const watts = test.slot(test.slots, 1)->minPower().value() + 1;
+  test.slot(test.slots, 1)->minPowerIs(Units::Watts(watts));
+  links.settle();
+  EXPECT_EQ(test.slot(test.slotsCopy, 1)->minPower().value(), watts);
+  return false;
+}
+
+// On a new pair of links, wherever the owner's stream is cut: before the root's announcement has
+// arrived whole, the copy is received; once it has, before its mount record as after it, the mount
+// raises.
+TEST_F(HostCalls, AMirrorThatMountsARootAgainOnANewPairIsReceivedIntoOrTold) {
+  reconnect();
+  auto const ends = recordEnds(drain(links->owner));
+  for (std::size_t at = 0; at < ends.size(); ++at) {
+    for (std::size_t const cut : {ends[at] - (at > 0), ends[at]}) {
+      SCOPED_TRACE(testing::Message() << "cut at byte " << cut << ", after record " << at);
+      reconnect();
+      EXPECT_EQ(remountCopyAt(*this, drain(links->owner), cut), cut >= ends[1]);
+    }
+  }
+}
+
+// The mirror unmounts psu, and the owner unmounts it and mounts it again: wherever that stream is
+// cut, the mirror's mount raises, or the copy follows the owner's new mount.
+TEST_F(HostCalls, AMirrorThatMountsARootThatTheOwnerMountsAgainIsReceivedIntoOrTold) {
+  auto const ends = [&] {
+    links->mirror.unmount(slotsCopy);
+    links->settle();
+    links->owner.unmount(slots);
+    links->owner.mount(slots);
+    return recordEnds(drain(links->owner));
+  }();
+  for (std::size_t at = 0; at < ends.size(); ++at) {
+    SCOPED_TRACE(testing::Message() << "cut after record " << at);
+    reconnect();
+    converge();
+    links->mirror.unmount(slotsCopy);
+    links->settle();
+    links->owner.unmount(slots);
+    links->owner.mount(slots);
+    auto const down = drain(links->owner);
+    ASSERT_EQ(recordEnds(down), ends);
+    bool const raised = remountCopyAt(*this, down, ends[at]);
+    // Once the root's new announcement has arrived, the owner does not send it again.
+    if (at + 1 == ends.size() - 1) {
+      EXPECT_TRUE(raised);
+    }
+  }
+}
+
+/// The mirror's host takes an adapter off a copy in psu and unmounts psu, in either order, and puts
+/// the adapter back, or another. The unmounted copy stays as it is while the owner changes it and
+/// sends it whole again, the link keeps nothing of it, and neither end finds a fault.
+void expectAnUnmountedCopyToStayWithAnAdapterOff(Mirrored& test) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Dir)> pick;
+  };
+  Case const cases[] = {
+      {"a fan", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fan(dir, 1); }},
+      {"a supply", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fru(dir, 1); }},
+      {"a slot", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1); }},
+  };
+  for (auto const& [what, pick] : cases) {
+    for (bool const offFirst : {true, false}) {
+      for (bool const keep : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << what << (offFirst ? ", taken off first" : ", unmounted first")
+                     << (keep ? ", the adapter kept" : ", the adapter let go"));
+        test.reconnect();
+        test.converge();
+        auto& links = *test.links;
+        auto const copy = pick(test.slotsCopy);
+        auto const id = Zor::EntityId::of(idOn(links.owner, pick(test.slots)));
+        Ptr<Adapter> kept;
+        if (offFirst) kept = takeOff(links.mirror, copy);
+        links.mirror.unmount(test.slotsCopy);
+        if (!offFirst) kept = takeOff(links.mirror, copy);
+        auto const before = dump(test.slotsCopy);
+        auto const owners = links.owner.demuxer().reactor().size();
+        if (!keep) kept = nullptr;
+        putOn(links.mirror, copy);
+        auto const fan = Mirrored::fan(test.slots, 1);
+        fan->managedIs(!fan->managed());
+        Mirrored::fru(test.slots, 1)->serialNumIs(Mirrored::fru(test.slots, 1)->serialNum() + "+");
+        switchOff(links.owner, test.slots)->hasNotificationActiveIs(true);
+        EXPECT_NO_THROW(links.settle());
+        EXPECT_TRUE(links.owner.idle() && links.mirror.idle());
+        for (auto* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
+        EXPECT_EQ(difference(before, dump(test.slotsCopy)), "");
+        // The owner has no entity of the mirror's for the copy.
+        EXPECT_EQ(links.owner.demuxer().reactor().size(), owners);
+        EXPECT_EQ(links.mirror.demuxer().referent(id), nullptr);
+        EXPECT_NE(links.mirror.demuxer().ledger().entry(id).standing,
+                  Zor::NboAttrLog::Ledger::Standing::lent);
+      }
+    }
+  }
+}
+
+TEST_F(HostCalls, AnUnmountedCopyStaysAsItIsAroundAnAdapterTakenOff) {
+  expectAnUnmountedCopyToStayWithAnAdapterOff(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyStaysAsItIsAroundAnAdapterTakenOff) {
+  expectAnUnmountedCopyToStayWithAnAdapterOff(*this);
+}
+
+// One end's host takes a child's adapter off, or moves it to a side link, while the other end's
+// host switches the parent's adapter off and on, so that the parent's whole state names the child
+// by the id that the first end is releasing. The child is announced anew once both hear it, and
+// each change reaches the other end. At the owner that is a fan; at the mirror, a fixed supply
+// that it made and that its host takes off.
+TEST_F(HostCallsWithMirrorWrites, AChildNamedByAnIdThatItsEndIsReleasingIsAnnouncedAnew) {
+  struct Case {
+    char const* what;
+    bool byOwnersHost;
+    bool moved;
+  };
+  Case const cases[] = {
+      {"the owner's fan taken off", true, false},
+      {"the owner's fan moved to a side link", true, true},
+      {"the mirror's supply taken off", false, false},
+  };
+  for (auto const& [what, byOwnersHost, moved] : cases) {
+    for (bool const settleBetween : {false, true}) {
+      SCOPED_TRACE(testing::Message() << what << (settleBetween ? ", settled between" : ""));
+      reconnect();
+      converge();
+      if (!byOwnersHost && !fixedCopy->powerSupplyFixed(SlotId(3))) {
+        fixedCopy->powerSupplyFixedIs(SlotId(3))->requirementIs(Inventory::requirementOptional);
+      }
+      converge();
+      Connection beside(true);
+      auto& releasing = byOwnersHost ? links->owner : links->mirror;
+      auto& walking = byOwnersHost ? links->mirror : links->owner;
+      auto& besides = byOwnersHost ? beside.owner : beside.mirror;
+      Ptr<Zor::Entity> const child =
+          byOwnersHost ? Ptr<Zor::Entity>(fan(slots, 1)) : fixedCopy->powerSupplyFixed(SlotId(3));
+      Ptr<Zor::Entity> const parent =
+          byOwnersHost ? Ptr<Zor::Entity>(fru(slotsCopy, 1)) : Ptr<Zor::Entity>(fixed);
+      Ptr<Adapter> kept;
+      if (moved) {
+        move(child, releasing, besides);
+      } else {
+        kept = takeOff(releasing, child);
+      }
+      if (settleBetween) settle({&*links, &beside});
+      switchOff(walking, parent)->hasNotificationActiveIs(true);
+      // The parent's whole state crosses the release.
+      auto const released = drain(releasing);
+      auto const walk = drain(walking);
+      EXPECT_NO_THROW(releasing.receive(walk));
+      EXPECT_NO_THROW(walking.receive(released));
+      settle({&*links, &beside});
+      if (moved) {
+        move(child, besides, releasing);
+      } else {
+        putOn(releasing, child);
+      }
+      EXPECT_NO_THROW(converge());
+      expectSameIds(links->owner, links->mirror);
+      if (byOwnersHost) {
+        fan(slots, 1)->managedIs(!fan(slots, 1)->managed());
+        converge();
+        fan(slotsCopy, 1)->managedIs(!fan(slotsCopy, 1)->managed());
+        converge();
+      } else {
+        auto const supply = fixed->powerSupplyFixed(SlotId(3));
+        supply->requirementIs(supply->requirement() == Inventory::requirementMandatory
+                                  ? Inventory::requirementOptional
+                                  : Inventory::requirementMandatory);
+        converge();
+        auto const copy = fixedCopy->powerSupplyFixed(SlotId(3));
+        copy->capacityIs(Units::Watts(copy->capacity().value() + 1));
+        converge();
+      }
+    }
+  }
+}
+
+// The mirror's host takes a fan's adapter off, and the owner sends the fan's whole state, or its
+// supply's, which announces the fan again under its id. The fan stays off the link until the host
+// puts it back: what the owner sends meanwhile is lost, and the change after the put-back arrives.
+TEST_F(HostCalls, AnAnnouncementOfAChildWhoseAdapterIsOffLeavesItOff) {
+  struct Case {
+    char const* what;
+    std::function<void(HostCalls&)> announce;
+  };
+  Case const cases[] = {
+      {"the fan's",
+       [](HostCalls& test) {
+         switchOff(test.links->owner, fan(test.slots, 1))->hasNotificationActiveIs(true);
+       }},
+      {"its supply's",
+       [](HostCalls& test) {
+         switchOff(test.links->owner, fru(test.slots, 1))->hasNotificationActiveIs(true);
+       }},
+  };
+  for (auto const& [what, announce] : cases) {
+    for (bool const keep : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << what << (keep ? ", the adapter kept" : ", the adapter let go"));
+      reconnect();
+      converge();
+      auto const copy = fan(slotsCopy, 1);
+      auto const id = Zor::EntityId::of(idOn(links->owner, fan(slots, 1)));
+      auto kept = takeOff(links->mirror, copy);
+      if (!keep) kept = nullptr;
+      bool const managed = copy->managed();
+      announce(*this);
+      fan(slots, 1)->managedIs(!managed);
+      EXPECT_NO_THROW(links->settle());
+      EXPECT_EQ(links->mirror.demuxer().reactorOf(*copy), nullptr);
+      EXPECT_EQ(copy->managed(), managed);
+      EXPECT_EQ(fan(slotsCopy, 1), copy);
+      for (auto* link : {&links->owner, &links->mirror}) EXPECT_EQ(link->demuxer().audit(), "");
+      putOn(links->mirror, copy);
+      for (bool const value : {managed, !managed}) {
+        fan(slots, 1)->managedIs(value);
+        links->settle();
+      }
+      EXPECT_EQ(copy->managed(), !managed);
+      EXPECT_EQ(links->mirror.demuxer().referent(id), copy.get());
+    }
+  }
+}
+
+/// Both ends' hosts take psu's root adapter off, the mirror's first, and the mirror's host puts its
+/// adapter back first, before the owner's release arrives or after; a fan's adapter is off at the
+/// mirror meanwhile, or not. The owner's root arrives into the host's copy, which roots() lists,
+/// and the owner's later changes reach it.
+void expectARootTakenOffAtBothEndsToComeBackIntoTheCopy(Mirrored& test) {
+  for (bool const releaseFirst : {false, true}) {
+    for (bool const fanOff : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (releaseFirst ? "the release first" : "the put-back first")
+                                      << (fanOff ? ", a fan's adapter off" : ""));
+      test.reconnect();
+      test.converge();
+      auto& links = *test.links;
+      auto const fanCopy = Mirrored::fan(test.slotsCopy, 1);
+      Ptr<Adapter> fanKept;
+      if (fanOff) fanKept = takeOff(links.mirror, fanCopy);
+      auto const mirrors = takeOff(links.mirror, test.slotsCopy);
+      auto const owners = takeOff(links.owner, test.slots);
+      if (releaseFirst) links.mirror.receive(drain(links.owner));
+      putOn(links.mirror, test.slotsCopy);
+      putOn(links.owner, test.slots);
+      EXPECT_NO_THROW(links.settle());
+      if (fanOff) putOn(links.mirror, fanCopy);
+      EXPECT_NO_THROW(links.settle());
+      EXPECT_THAT(links.mirror.roots(), testing::Contains(test.slotsCopy));
+      auto const slot = Mirrored::slot(test.slots, 1);
+      slot->minPowerIs(Units::Watts(slot->minPower().value() + 1));
+      Mirrored::fan(test.slots, 1)->managedIs(!Mirrored::fan(test.slots, 1)->managed());
+      test.converge();
+      EXPECT_EQ(Mirrored::fan(test.slotsCopy, 1), fanCopy);
+      expectSameIds(links.owner, links.mirror);
+    }
+  }
+}
+
+TEST_F(HostCalls, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
+  expectARootTakenOffAtBothEndsToComeBackIntoTheCopy(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
+  expectARootTakenOffAtBothEndsToComeBackIntoTheCopy(*this);
+}
+
 } // namespace
 } // namespace test

@@ -111,13 +111,18 @@ TEST_F(Mirror, IsMadeARootThatItHasNotMounted) {
   EXPECT_THAT(links->mirror.roots(), ElementsAre(slotsCopy, fixedCopy));
 }
 
+// The root has arrived, and the owner does not send it again: the mount says so, and the link goes
+// on.
 TEST_F(Mirror, ThatMountsARootHalfwayThroughItsArrivalIsTold) {
   converge();
   links->owner.mount(ps::slotDirFactory("more"));
   auto const records = decode(drain(links->owner));
   links->mirror.receive(records.at(0).bytes());
-  links->mirror.mount(ps::slotDirFactory("more"));
-  EXPECT_THROW(links->mirror.receive(records.at(1).bytes()), Zor::NameInUseException);
+  EXPECT_THAT(
+      [&] { links->mirror.mount(ps::slotDirFactory("more")); },
+      ThrowsMessage<Zor::NameInUseException>(HasSubstr("has arrived on this link already")));
+  EXPECT_NO_THROW(links->mirror.receive(records.at(1).bytes()));
+  EXPECT_EQ(links->mirror.roots().size(), 3u);
 }
 
 TEST_F(Mirror, KeepsARootAsItIsOnceEitherEndUnmountsIt) {

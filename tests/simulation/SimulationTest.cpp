@@ -499,9 +499,30 @@ private:
       edge.links->mirror.unmount(nodes_[edge.mirror].slots);
       edge.mirrorLeftSlots = true;
       edge.copies.clear();
+      if (random_.oneIn(2)) mountTheMirrorsSlotsAgain(edge);
+    } else if (ownerWrites && edge.mirrorLeftSlots && random_.oneIn(100)) {
+      mountTheMirrorsSlotsAgain(edge);
     } else {
       edge.down.moveAtRandom(edge.links->owner, edge.links->mirror, random_);
       edge.up.moveAtRandom(edge.links->mirror, edge.links->owner, random_);
+    }
+  }
+
+  /// The mirror's host mounts the slots that it let go of again, at once or later, wherever the
+  /// owner's stream is cut, and even while the owner unmounts and mounts them. Once the owner's
+  /// root has arrived on this pair of links, before its mount record as after it, the mount raises
+  /// and the link goes on; before that, the copy follows the owner again, as the next idle check
+  /// sees.
+  void mountTheMirrorsSlotsAgain(Edge& edge) {
+    if (second_ && &edge == &edges_[1]) return;
+    try {
+      edge.links->mirror.mount(nodes_[edge.mirror].slots);
+      edge.mirrorLeftSlots = false;
+    } catch (Zor::NameInUseException const& error) {
+      edge.links->mirror.output(); // raises if the refusal closed the link
+      require(std::string_view(error.what()).find("has arrived on this link already") !=
+                  std::string_view::npos,
+              std::string("a mount refused so: ") + error.what());
     }
   }
 

@@ -261,9 +261,16 @@ void Adapter::zorBindChild(Entity* child) {
   if (!child) return;
   auto const& in = out_->reverseLog();
   auto const id = in->nextEntityId();
+  // A child whose adapter the host has taken off stays off the link until the host puts it back,
+  // and in its place.
+  if (demuxer_->ledger().keptOff(id, *child)) {
+    if (auto const kept = child->zorNboAttrLogSa(out_)) kept->resyncMarkIs(false);
+    return child->zorMarkedForDeletionIs(false);
+  }
   Ptr<Adapter> const adapter = child->zorNboAttrLogSaIs(zorChildFlags(), 1, out_, msgChannel());
   adapter->doEntityIdIs(id, demuxer_, true);
-  demuxer_->placed(*adapter, id_);
+  // One that this end released keeps the id that it has here, and is announced anew.
+  if (adapter->entityId() == id) demuxer_->placed(*adapter, id_);
   adapter->resyncMarkIs(false);
   child->zorMarkedForDeletionIs(false);
   // A peer with even ids expects to find the parent's in the place of the child's.

@@ -50,8 +50,10 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // What the peer announced is the peer's to name, for as long as it has not released it.
   Ptr<FlowOut> owed;
   Ptr<FlowOut> left; // what another adapter of the entity owed
-  if (auto const* lent = ledger_.lentIdOf(adapter.zorNotifierEntity())) {
-    auto const id = *lent;
+  auto const* lentId = ledger_.lentIdOf(adapter.zorNotifierEntity());
+  bool const lent = lentId;
+  if (lent) {
+    auto const id = *lentId;
     auto const known = ledger_.unlend(id);
     bind(adapter, id);
     ledger_.placed(adapter, known->under);
@@ -70,7 +72,11 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // adapter back on a link, or moves it to another, does not. Either way the entity may have
   // changed while it was off the link, so it owes everything; an entity that the peer announced,
   // only what changed.
-  if (isMirror_ && !bothEndsWrite_) return;
+  // Nor does a writing mirror announce, under an id of its own, a root that it receives the
+  // owner's into, or what is in a copy that its host has unmounted.
+  auto const* entity = adapter.zorNotifierEntity();
+  if (isMirror_ && (!bothEndsWrite_ || (!lent && entity && ledger_.ownersToAnnounce(*entity))))
+    return;
   if (!owed) {
     createFlowOut(&adapter, {}, false, 0);
     // The peer drops a text that the other adapter began before it takes one from this.
@@ -118,12 +124,14 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   Ptr<Entity> entity = adapter.zorNotifierEntity();
   // An entity mirrors one owner at a time.
   if (isMirror_ && entity && !ledger_.gaveOut(id)) checkMirrorsNoOtherLink(*entity, id);
+  // The peer names an entity by an id that this end has released, in what it sent before the
+  // release arrived, and lets go of the id when it does: the entity keeps the id that it has here,
+  // which the peer hears of when this end announces it.
+  if (adapter.demuxer_ == this && ledger_.released(id)) return;
   if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
   checkAnnouncedId(id, nullptr);
   ledger_.enter(adapter, id);
-  // An id that this link gave out names an entity that this end announced, also where the peer
-  // names it in an announcement that crossed this end's release of it: the peer lets go of the id
-  // when the release arrives, so this end holds nothing for it.
+  // An id that this link gave out names an entity that this end announced.
   if (ledger_.gaveOut(id)) {
     ledger_.placed(adapter, std::nullopt);
     return;

@@ -166,6 +166,8 @@ void Demuxer::receiveOrphan() {
   if (auto root = mountedRootLike(*entity)) {
     checkMirrorsNoOtherLink(*root, id);
     entity = std::move(root);
+  } else if (isMirror_) {
+    ledger_.orphanMade(id, entity->fwkType());
   }
   entity->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
 }

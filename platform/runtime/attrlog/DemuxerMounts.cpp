@@ -33,10 +33,13 @@ void Demuxer::mount(Ptr<Entity> const& root) {
 
   if (isMirror_) {
     if (ledger_.receives(root.get())) return;
-    bool const tooLate = !known && ledger_.anyRootLike(type, root->name(), [&](Root const& other) {
-      if (other.type != type || ledger_.receives(other.entity.get())) return false;
-      return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
-    });
+    bool const tooLate =
+        !known && (ledger_.orphanArrivedLike(*root) ||
+                   ledger_.anyRootLike(type, root->name(), [&](Root const& other) {
+                     if (other.type != type || ledger_.receives(other.entity.get())) return false;
+                     return other.entity ? type->zorSameKey(*other.entity, *root)
+                                         : other.name == root->name();
+                   }));
     // The owner does not send again what it has sent, and this end cannot ask it to.
     if (tooLate) {
       throw NameInUseException(root->fullName() +
@@ -140,8 +143,8 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
   auto const* const mounted = ledger_.rootOf(root.get());
 
   if (isMirror_) {
-    if (mounted) ledger_.rootLeft(*root);
     if (!ledger_.receiverDel(*root) && !mounted) return;
+    ledger_.rootLeft(*root);
     stopFollowing(*root);
   } else if (mounted) {
     auto const id = mounted->id;
@@ -277,7 +280,19 @@ std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root,
 
 void Demuxer::stopFollowing(Entity& root) {
   std::vector<Ptr<Entity>> left;
-  for (auto const& adapter : onlyReachableFrom(root)) {
+  std::vector<Entity*> visited;
+  auto const leaving = onlyReachableFrom(root, &visited);
+  // What the host has taken off the link in the tree goes with it.
+  std::vector<EntityId> lent;
+  for (auto const* entity : visited) {
+    auto const* id = ledger_.lentIdOf(entity);
+    if (!id) continue;
+    for (auto const* at = entity; at; at = at->zorParent()) {
+      if (at == &root) lent.push_back(*id);
+    }
+  }
+  for (auto const& id : lent) ledger_.unmountedWhileLent(id);
+  for (auto const& adapter : leaving) {
     // Taking a copy's adapter off may have let go of its children.
     auto* const entity = adapter->zorNotifierEntity();
     if (!entity) continue;
@@ -354,11 +369,12 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
   auto const* type = announced.fwkType();
+  // One that its host has put an adapter on, which the owner does not know, still awaits it.
   Ptr<Entity> like;
   ledger_.anyReceiverLike(type, announced.name(), [&](Ptr<Entity> const& root) {
-    if (root->fwkType() == type && type->zorSameKey(*root, announced) &&
-        !root->zorNboAttrLogSa(out_))
-      like = root;
+    if (root->fwkType() != type || !type->zorSameKey(*root, announced)) return false;
+    auto const adapter = root->zorNboAttrLogSa(out_);
+    if (!adapter || !adapter->isKnownToPeer()) like = root;
     return like != nullptr;
   });
   return like;

@@ -4,6 +4,7 @@
 
 #include "Zor/attrlog/Demuxer.h"
 #include "Zor/attrlog/DemuxerManager.h"
+#include "Zor/types/ZorType.h"
 
 namespace Zor::NboAttrLog {
 namespace {
@@ -140,6 +141,7 @@ bool Ledger::peerMayNotKnow(EntityId const& id) const {
 }
 
 void Ledger::enter(StreamAdapter& adapter, EntityId const& id) {
+  if (!disowned_.empty()) disowned_.erase(id);
   adapter.id_ = id;
   adapters_.insert(id, &adapter);
   holdingIs(adapter, !adapter.isWeakReference());
@@ -187,6 +189,10 @@ Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
   forgetReferences(*adapter);
   adapters_.remove(id);
   holdingIs(*adapter, false);
+  for (auto made = orphansMade_.begin(); made != orphansMade_.end();) {
+    made->second.erase(id);
+    made = made->second.empty() ? orphansMade_.erase(made) : std::next(made);
+  }
 
   adapter->flags_.flagIs(streaming, false);
   adapter->demuxer_ = nullptr;
@@ -276,6 +282,23 @@ void Ledger::unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> refer
   kept_.insert_or_assign(id, Kept{Standing::unfollowed, std::move(referent), type, {}});
 }
 
+void Ledger::unmountedWhileLent(EntityId const& id) {
+  auto kept = unlend(id);
+  if (!kept) return;
+  auto const* type = kept->entity->fwkType();
+  unfollow(id, type, type->zorHasLoggedState() ? nullptr : std::move(kept->entity));
+}
+
+bool Ledger::inUnfollowedTree(Entity const& entity) const {
+  if (std::ranges::none_of(roots_, [](Root const& root) { return !root.entity; })) return false;
+  auto const* top = &entity;
+  while (auto const* parent = top->zorParent()) top = parent;
+  if (top == &entity || rootOf(top) || receives(top)) return false;
+  return std::ranges::any_of(roots_, [&](Root const& root) {
+    return !root.entity && root.type == top->fwkType() && root.name == top->name();
+  });
+}
+
 void Ledger::forget(EntityId const& id) {
   if (!unlend(id)) kept_.erase(id);
 }
@@ -358,9 +381,26 @@ bool Ledger::rootDel(EntityId const& id) {
 
 void Ledger::rootLeft(Entity const& entity) {
   auto const found = rootAt_.find(&entity);
-  if (found == rootAt_.end()) return;
-  roots_.at(found->second).entity = nullptr;
-  rootAt_.erase(found);
+  if (found != rootAt_.end()) {
+    roots_.at(found->second).entity = nullptr;
+    rootAt_.erase(found);
+    return;
+  }
+  auto const* adapter = link_.reactorOf(entity);
+  if (adapter && adapter->announcer_ == Announcer::peer && !entity.zorParent())
+    rootIs({adapter->id_, entity.fwkType(), entity.name(), nullptr});
+}
+
+bool Ledger::orphanArrivedLike(Entity const& root) const {
+  auto const* type = root.fwkType();
+  auto const made = orphansMade_.find(type);
+  if (made == orphansMade_.end()) return false;
+  return std::ranges::any_of(made->second, [&](EntityId const& id) {
+    auto const* adapter = adapters_[id];
+    auto const* entity = adapter ? adapter->zorNotifierEntity() : nullptr;
+    return entity && !entity->zorParent() && entity->fwkType() == type &&
+           type->zorSameKey(*entity, root);
+  });
 }
 
 void Ledger::receiverIs(Ptr<Entity> root) {
@@ -492,6 +532,8 @@ void Ledger::died(Entity const& copy) {
 
 void Ledger::clear() {
   releases_.clear();
+  orphansMade_.clear();
+  disowned_.clear();
   displaced_.clear();
   referrers_.clear();
   dead_.clear();
@@ -573,7 +615,8 @@ std::string Ledger::audit(bool idle) const {
     if (adapter->announcer_ == Announcer::thisEnd && !gaveOut(id))
       fault(format("id %llu was not given out by this link", number(id)));
     // An id goes out only once the peer knows it, or in the record that announces it.
-    if (!adapter->isKnownToPeer() && writes && open && !adapter->flowOut_)
+    if (!adapter->isKnownToPeer() && writes && open && !adapter->flowOut_ &&
+        !(adapter->zorNotifierEntity() && ownersToAnnounce(*adapter->zorNotifierEntity())))
       fault(format("id %llu is unknown to the peer, and nothing will announce it", number(id)));
     if (adapter->held_ && adapter->announcer_ != Announcer::peer)
       fault(
