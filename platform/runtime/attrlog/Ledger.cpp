@@ -290,11 +290,10 @@ void Ledger::unmountedWhileLent(EntityId const& id) {
 }
 
 bool Ledger::inUnfollowedTree(Entity const& entity) const {
-  if (std::ranges::none_of(roots_, [](Root const& root) { return !root.entity; })) return false;
   auto const* top = &entity;
   while (auto const* parent = top->zorParent()) top = parent;
   if (top == &entity || rootOf(top) || receives(top)) return false;
-  return std::ranges::any_of(roots_, [&](Root const& root) {
+  return anyRootLike(top->fwkType(), top->name(), [&](Root const& root) {
     return !root.entity && root.type == top->fwkType() && root.name == top->name();
   });
 }
