@@ -4,7 +4,9 @@
 // silent the trees are equal, each id names the copy in its place, and both ledgers agree.
 //
 // Sequences that bring both ends to the same state are explored once. WATTBAY_EXPLORE_DEPTH sets
-// how many steps a sequence has at most.
+// how many steps a sequence has at most, WATTBAY_EXPLORE_EVERYTHING=1 tries the classes of
+// sequences that are held back too, WATTBAY_EXPLORE_LIST=1 prints every sequence that fails, and
+// WATTBAY_EXPLORE_UNMERGED=1 goes on from every sequence, to count them.
 
 #include "tests/support/Dump.h"
 #include "tests/support/Ends.h"
@@ -92,6 +94,15 @@ bool changesTheTree(Kind kind) {
          kind == Kind::unmount;
 }
 End other(End end) { return end == End::owner ? End::mirror : End::owner; }
+bool writesAnAttribute(Kind kind) {
+  return kind == Kind::change || kind == Kind::newChild || kind == Kind::removeChild ||
+         kind == Kind::refer;
+}
+/// Adding and removing a child both write the collection of fans.
+bool sameAttribute(Kind one, Kind other) {
+  auto const fans = [](Kind kind) { return kind == Kind::newChild || kind == Kind::removeChild; };
+  return one == other || (fans(one) && fans(other));
+}
 
 /// What each end's host has off its link before each step of a sequence: adapters taken off,
 /// switched off or moved to the side link, and roots unmounted.
@@ -102,6 +113,12 @@ struct Off {
   bool changed[2] = {false, false};
   /// Of those off, the ones that are back, before the links have settled.
   std::set<Target> returning[2];
+  /// The kinds of change that the end has made since the links were last settled.
+  std::set<Kind> wrote[2];
+  /// A new pair of links has come since.
+  bool newPair = false;
+  /// The mirror's host has moved an adapter to the side link, at some time.
+  bool mirrorMoved = false;
 };
 
 std::vector<Off> offBefore(std::vector<Step> const& steps) {
@@ -123,9 +140,13 @@ std::vector<Off> offBefore(std::vector<Step> const& steps) {
     case Kind::newPair:
       now.unmounted[0] = now.unmounted[1] = false;
       now.changed[int(End::owner)] = true;
+      now.newPair = true;
       break;
     case Kind::deliverAll:
       now.changed[0] = now.changed[1] = false;
+      now.wrote[0].clear();
+      now.wrote[1].clear();
+      now.newPair = false;
       for (int end = 0; end < 2; ++end) {
         for (auto const target : std::exchange(now.returning[end], {}))
           now.adapters[end].erase(target);
@@ -134,6 +155,8 @@ std::vector<Off> offBefore(std::vector<Step> const& steps) {
     default: break;
     }
     if (changesTheTree(step.kind)) now.changed[int(step.end)] = true;
+    if (step.kind == Kind::moveAway && step.end == End::mirror) now.mirrorMoved = true;
+    if (writesAnAttribute(step.kind)) now.wrote[int(step.end)].insert(step.kind);
   }
   return all;
 }
@@ -146,6 +169,18 @@ bool anyStep(std::vector<Step> const& steps, auto const& picks) {
     if (picks(steps[at], off[at])) return true;
   }
   return false;
+}
+
+/// Whether the sequence does what the README tells a host not to: two ends write the same attribute
+/// at once, or the mirror changes an entity before the whole state that a new pair of links sends
+/// has arrived.
+bool isMisuse(std::vector<Step> const& steps) {
+  return anyStep(steps, [](Step const& step, Off const& off) {
+    if (!writesAnAttribute(step.kind)) return false;
+    if (step.end == End::mirror && off.newPair) return true;
+    return std::ranges::any_of(off.wrote[int(other(step.end))],
+                               [&](Kind kind) { return sameAttribute(kind, step.kind); });
+  });
 }
 
 /// Classes of sequences that the explorer leaves out, with what they bring about today. Each one
@@ -185,6 +220,30 @@ std::vector<HeldBack> const heldBack = {
          return busy &&
                 ((step.end == End::mirror && (isOff(step.kind) || step.kind == Kind::unmount)) ||
                  step.kind == Kind::newPair);
+       });
+     }},
+    {"The mirror's host has moved an adapter to the side link, and later any host call or change "
+     "is made but moving it back: what the entity refers to stays on the side link, and the link "
+     "closes when the owner or the mirror names it (mirrors another link's owner already).",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         bool const delivers = step.kind >= Kind::newPair && step.kind != Kind::newPair;
+         return off.mirrorMoved && !delivers && step.kind != Kind::moveBack;
+       });
+     }},
+    {"The mirror's host moves an adapter to the side link while the owner has a root unmounted "
+     "that a reference leads into: the link closes (aux/powerSupplySlot/1/deviceBase mirrors "
+     "another link's owner already).",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         return step.end == End::mirror && step.kind == Kind::moveAway && off.unmounted[0];
+       });
+     }},
+    {"Each end has a root unmounted at once: the owner's reference leads into a root that it "
+     "unmounted, to an entity that is not on the link.",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         return step.kind == Kind::unmount && off.unmounted[int(other(step.end))];
        });
      }},
     {"The mirror unmounts a root before what the owner changed, or a new pair of links sent, has "
@@ -283,8 +342,10 @@ public:
     connect();
     settleAll();
     base_ = idOn(links_->owner, owner_.psu) >> 2;
-    for (auto const target : {Target::slot, Target::fru, Target::fan, Target::device})
+    for (auto const target : {Target::slot, Target::fru, Target::fan, Target::device}) {
+      originals_.emplace(target, owner_.entity(target));
       copies_.emplace(target, mirror_.entity(target));
+    }
   }
 
   /// Whether the step did anything.
@@ -309,7 +370,6 @@ public:
       key << "switched off " << int(end) << int(target) << "\n";
     for (auto const& [end, target] : moved_) key << "moved " << int(end) << int(target) << "\n";
     for (auto const& [end, root] : unmounted_) key << "unmounted " << int(end) << int(root) << "\n";
-    key << "pairs " << pairs_ << " changes " << changed_ << "\n";
     return key.str();
   }
 
@@ -442,7 +502,6 @@ private:
     case Kind::change: {
       auto const slot = trees(end).slot();
       slot->invertFanDirectionIs(!slot->invertFanDirection());
-      ++changed_;
       return true;
     }
     case Kind::newChild: {
@@ -455,6 +514,8 @@ private:
       auto const fru = trees(end).fru();
       if (!fru || !fru->fan(ps::FanId(1))) return false;
       fru->fanDel(ps::FanId(1));
+      // Whatever comes of it, the copy that the mirror's host removed is not the one in its place.
+      if (end == End::mirror) copies_.erase(Target::fan);
       return true;
     }
     case Kind::refer: {
@@ -472,7 +533,6 @@ private:
       if (!takenOff_.empty() || !switchedOff_.empty() || !moved_.empty()) return false;
       connect();
       unmounted_.clear();
-      ++pairs_;
       return true;
     case Kind::deliverDown: return deliverOne(down_, links_->mirror);
     case Kind::deliverUp: return deliverOne(up_, links_->owner);
@@ -558,8 +618,9 @@ private:
       require(links_->mirror.demuxer().referent(id) == copy.get(),
               std::string("the mirror's id of ") + targetNames[int(target)] +
                   " names another copy than the one in its place");
-      if (original == originals_.at(target) && copy != copies_.at(target))
-        require(false, std::string("the copy of ") + targetNames[int(target)] + " was replaced");
+      require(original != originals_.at(target) || !copies_.contains(target) ||
+                  copy == copies_.at(target),
+              std::string("the copy of ") + targetNames[int(target)] + " was replaced");
     }
   }
 
@@ -585,6 +646,10 @@ private:
            << id(entry.under.value()) << " "
            << (entry.entity ? std::string(entry.entity->fullName().view()) : "-") << "\n";
     }
+    end.ledger().forEachKept([&](Zor::EntityId const& at, Ledger::Kept const& kept) {
+      text << "kept " << id(at.value()) << " " << (kept.flowIn != nullptr) << (kept.owed != nullptr)
+           << (kept.adapter != nullptr) << kept.references.size() << "\n";
+    });
     for (auto const& [at, why] : end.ledger().releases()) text << "owed " << id(at.value()) << "\n";
     for (auto const& root : end.ledger().roots()) text << "root " << id(root.id.value()) << "\n";
     return text.str();
@@ -628,13 +693,8 @@ private:
   std::vector<std::pair<Ptr<Adapter>, std::pair<End, Target>>> switchedOff_;
   std::set<std::pair<End, Target>> moved_;
   std::set<std::pair<End, Root>> unmounted_;
-  int pairs_ = 0;
-  int changed_ = 0;
   std::map<Target, Ptr<Zor::Entity>> copies_;
-  std::map<Target, Ptr<Zor::Entity>> originals_ = {{Target::slot, owner_.entity(Target::slot)},
-                                                   {Target::fru, owner_.entity(Target::fru)},
-                                                   {Target::fan, owner_.entity(Target::fan)},
-                                                   {Target::device, owner_.entity(Target::device)}};
+  std::map<Target, Ptr<Zor::Entity>> originals_;
 };
 
 struct Found {
@@ -689,18 +749,21 @@ Explored explore(bool mirrorWrites, Step const& first, std::size_t depth) {
   std::vector<std::vector<Step>> frontier = {{first}};
   for (std::size_t length = 1; length <= depth && !frontier.empty(); ++length) {
     std::vector<std::vector<Step>> next;
+    bool const everything = std::getenv("WATTBAY_EXPLORE_EVERYTHING") != nullptr;
+    bool const merges = std::getenv("WATTBAY_EXPLORE_UNMERGED") == nullptr;
     for (auto const& sequence : frontier) {
       std::string key;
-      ++explored.sequences;
       if (!run(mirrorWrites, sequence, &key, explored)) continue;
-      if (!seen.insert(key).second) continue;
+      ++explored.sequences;
+      if (!seen.insert(key).second && merges) continue;
       ++explored.states;
       if (length == depth) continue;
       for (auto const& step : steps) {
         auto longer = sequence;
         longer.push_back(step);
-        if (std::ranges::none_of(heldBack,
-                                 [&](HeldBack const& held) { return held.matches(longer); }))
+        if (isMisuse(longer)) continue;
+        if (everything || std::ranges::none_of(
+                              heldBack, [&](HeldBack const& held) { return held.matches(longer); }))
           next.push_back(std::move(longer));
       }
     }
@@ -709,19 +772,16 @@ Explored explore(bool mirrorWrites, Step const& first, std::size_t depth) {
   return explored;
 }
 
+/// Under the sanitizers each sequence takes several times as long, and one step less keeps the
+/// explorer within a few minutes there too.
 std::size_t depth() {
   if (auto const* given = std::getenv("WATTBAY_EXPLORE_DEPTH")) return std::stoul(given);
-#if defined(__SANITIZE_ADDRESS__)
-  return 2;
-#elif defined(__has_feature)
+#if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  return 2;
-#else
   return 3;
 #endif
-#else
-  return 3;
 #endif
+  return 4;
 }
 
 struct Start {

@@ -232,15 +232,4 @@ private:
 
 std::string acrossEnds(Link const& owner, Link const& mirror) { return Check(owner, mirror).run(); }
 
-std::vector<std::string> allowedPairs() {
-  std::vector<std::string> lines;
-  for (auto const& pair : allowed) {
-    lines.push_back(std::string(pair.role == Role::owner ? "owner's" : "mirror's") +
-                    " id: " + name(pair.atOwner) + " / " + name(pair.atMirror) +
-                    (pair.readOnly ? ", where the mirror does not write" : "") +
-                    (pair.outOfTheTrees ? ", out of the trees" : "") + ": " + pair.why);
-  }
-  return lines;
-}
-
 } // namespace test

@@ -3,7 +3,6 @@
 #include <Wattbay.h>
 
 #include <string>
-#include <vector>
 
 namespace test {
 
@@ -17,11 +16,7 @@ using Zor::NboAttrLog::Link;
 /// - every reference of an entity that the peer knows leads to an entity on the link that the peer
 ///   knows (what it leads to at the peer, a change that a host's call lost may leave behind);
 /// - an entity that one end keeps lent or unfollowed has no other id on that end's link;
-/// - the pair of standings for every id is one that `allowedPairs()` lists.
+/// - the pair of standings for every id is one that docs/architecture.md allows.
 std::string acrossEnds(Link const& owner, Link const& mirror);
-
-/// The pairs of standings that an id may have at the owner and at the mirror when both are idle,
-/// one line each, as `acrossEnds` names them.
-std::vector<std::string> allowedPairs();
 
 } // namespace test
