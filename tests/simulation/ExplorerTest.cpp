@@ -105,7 +105,8 @@ bool sameAttribute(Kind one, Kind other) {
 }
 
 /// What each end's host has off its link before each step of a sequence: adapters taken off,
-/// switched off or moved to the side link, and roots unmounted.
+/// switched off or moved to the side link, and roots unmounted since the start or the last new pair
+/// of links.
 struct Off {
   std::set<Target> adapters[2];
   bool unmounted[2] = {false, false};
@@ -130,7 +131,10 @@ std::vector<Off> offBefore(std::vector<Step> const& steps) {
     switch (step.kind) {
     case Kind::takeOff:
     case Kind::switchOff:
-    case Kind::moveAway: off.insert(step.target); break;
+    case Kind::moveAway:
+      off.insert(step.target);
+      now.returning[int(step.end)].erase(step.target);
+      break;
     // Until the links have settled, what its return sends is on its way.
     case Kind::putBack:
     case Kind::switchOn:
@@ -227,7 +231,7 @@ std::vector<HeldBack> const heldBack = {
      "closes when the owner or the mirror names it (mirrors another link's owner already).",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
-         bool const delivers = step.kind >= Kind::newPair && step.kind != Kind::newPair;
+         bool const delivers = step.kind > Kind::newPair;
          return off.mirrorMoved && !delivers && step.kind != Kind::moveBack;
        });
      }},
