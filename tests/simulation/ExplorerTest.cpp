@@ -89,9 +89,10 @@ std::string describe(std::vector<Step> const& steps) {
 bool isOff(Kind kind) {
   return kind == Kind::takeOff || kind == Kind::switchOff || kind == Kind::moveAway;
 }
+/// A mount at the owner publishes the root anew, and one at the mirror takes it in again.
 bool changesTheTree(Kind kind) {
   return kind == Kind::newChild || kind == Kind::removeChild || kind == Kind::refer ||
-         kind == Kind::unmount;
+         kind == Kind::unmount || kind == Kind::mount;
 }
 End other(End end) { return end == End::owner ? End::mirror : End::owner; }
 bool writesAnAttribute(Kind kind) {
@@ -203,7 +204,8 @@ std::vector<HeldBack> const heldBack = {
          return isOff(step.kind) && !off.adapters[int(other(step.end))].empty();
        });
      }},
-    {"One end changes its tree (adds or removes a child, sets the reference, unmounts a root) "
+    {"One end changes its tree (adds or removes a child, sets the reference, unmounts or mounts a "
+     "root) "
      "while the other end's host has an adapter off, or before that change has arrived: the "
      "announcement is lost at the other end, which has no entry for an id that the first calls "
      "known, or the mirror's id names another copy than the one in its place, or the trees differ "
@@ -255,6 +257,14 @@ std::vector<HeldBack> const heldBack = {
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
          return step.end == End::mirror && step.kind == Kind::unmount && off.changed[0];
+       });
+     }},
+    {"The mirror's host sets the reference while the owner has a root unmounted: the mirror "
+     "announces its copy of the owner's entity as one of its own, and after the owner unmounts "
+     "the other root too, the mirror calls that id known and the owner has no entry for it.",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         return step.end == End::mirror && step.kind == Kind::refer && off.unmounted[0];
        });
      }},
     {"The mirror's host sets the reference after it unmounted a root: its ledger keeps an "
