@@ -187,6 +187,10 @@ public:
       if (kept.standing == Standing::lent) f(id, kept);
     }
   }
+  /// Calls `f(id, entry)` for each lent or unfollowed id, in their order.
+  void forEachKept(auto const& f) const {
+    for (auto const& [id, kept] : kept_) f(id, kept);
+  }
   Kept const* unfollowed(EntityId const& id) const;
   void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent);
   /// The mirror's host has unmounted the root of an entity that it had taken off the link: the
@@ -257,6 +261,8 @@ public:
   // Releases
 
   bool owesRelease() const { return !releases_.empty(); }
+  /// The releases that the peer is owed, in the order in which they go.
+  std::vector<std::pair<EntityId, Release>> const& releases() const { return releases_; }
   /// The next release that the peer is owed, which leaves the queue.
   std::pair<EntityId, Release> nextRelease();
 

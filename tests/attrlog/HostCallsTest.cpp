@@ -201,7 +201,11 @@ TEST_F(HostCallsWithMirrorWrites, APutBackHolderRefersToItsReferentsNewCopy) {
   converge();
   auto const kept = takeOff(links->mirror, holder);
   putBack(links->mirror, line);
+  // Meanwhile the owner's slot, which the mirror holds lent, refers to the copy of the line that
+  // the mirror has released: an entity on neither end of the link.
+  links->checksEnds = false;
   links->settle();
+  links->checksEnds = true;
   putOn(links->mirror, holder);
   converge();
   auto const id = Zor::EntityId::of(idOn(links->mirror, line));

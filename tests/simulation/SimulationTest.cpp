@@ -7,6 +7,7 @@
 
 #include "tests/support/Chassis.h"
 #include "tests/support/Dump.h"
+#include "tests/support/Ends.h"
 #include "tests/support/Links.h"
 
 #include <gtest/gtest.h>
@@ -910,6 +911,8 @@ private:
           require(!adapter->flowOut() && !adapter->flowIn(), "an idle link has flow state");
         }
       }
+      auto const disagree = acrossEnds(edge.links->owner, edge.links->mirror);
+      require(disagree.empty(), "the ends of an idle link disagree:\n" + disagree);
     }
   }
 

@@ -1,5 +1,9 @@
 #include "tests/support/Links.h"
 
+#include "tests/support/Ends.h"
+
+#include <stdexcept>
+
 namespace test {
 namespace {
 
@@ -37,7 +41,14 @@ Connection::Traffic Connection::settle() {
   for (;;) {
     auto const down = transfer(owner, mirror);
     auto const up = transfer(mirror, owner);
-    if (down + up == 0) return traffic;
+    if (down + up == 0) {
+      // Where both ends have sent and received all, they agree on every id.
+      if (checksEnds && owner.idle() && mirror.idle()) {
+        if (auto const faults = acrossEnds(owner, mirror); !faults.empty())
+          throw std::logic_error("the ends of a settled connection disagree:\n" + faults);
+      }
+      return traffic;
+    }
     traffic.fromOwner += down;
     traffic.fromMirror += up;
   }

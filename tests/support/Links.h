@@ -32,8 +32,11 @@ struct Connection {
     std::size_t fromOwner = 0;
     std::size_t fromMirror = 0;
   };
-  /// Moves bytes both ways until neither end has any, and counts them.
+  /// Moves bytes both ways until neither end has any, and counts them. Where both ends are idle
+  /// then, it raises std::logic_error with what `acrossEnds` finds, unless `checksEnds` is off.
   Traffic settle();
+
+  bool checksEnds = true;
 
   Link owner;
   Link mirror;
