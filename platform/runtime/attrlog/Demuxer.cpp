@@ -182,8 +182,13 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   // The peer still names the entity by its id, and its adapter takes that id again, and with it
   // the text that is partly here: the rest of it would pass for a whole one.
   if (announcedByPeer && isOpen() && entity) {
-    ledger_.lend(adapter.id_,
-                 {Standing::lent, entity, nullptr, under, flowIn, owed, owed ? &adapter : nullptr});
+    ledger_.lend(adapter.id_, {.standing = Standing::lent,
+                               .entity = entity,
+                               .under = under,
+                               .flowIn = flowIn,
+                               .owed = owed,
+                               .adapter = owed ? &adapter : nullptr,
+                               .attrs = adapter.zorLoggedAttrs()});
     ledger_.toReportAre(std::move(asks));
     return;
   }
@@ -229,8 +234,11 @@ void Demuxer::lendDescendants(Entity& entity) {
     auto* const adapter = reactorOf(target);
     if (!adapter) return;
     if (adapter->announcer_ == Announcer::peer)
-      ledger_.lend(adapter->id_,
-                   {Standing::lent, &target, nullptr, adapter->announcedUnder_, adapter->flowIn_});
+      ledger_.lend(adapter->id_, {.standing = Standing::lent,
+                                  .entity = &target,
+                                  .under = adapter->announcedUnder_,
+                                  .flowIn = adapter->flowIn_,
+                                  .attrs = adapter->zorLoggedAttrs()});
     target.zorForEachTarget(note);
   };
   entity.zorForEachTarget(note);
