@@ -279,10 +279,18 @@ bool Demuxer::removedHere(EntityId const& id, EntityId const& parent, Entity con
   return known.entity && known.entity != held && !known.entity->parent();
 }
 
+// An id that is lent or unfollowed still names what the link keeps for it: the peer may announce a
+// lent entity again in its place, but nothing else under that id.
 void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {
-  auto const* known = reactor(id);
-  if (id && id != orphanEntityId && (!known || (entity && known->zorNotifierEntity() == entity)))
-    return;
+  bool free = id && id != orphanEntityId;
+  if (auto const* known = reactor(id)) {
+    free = free && entity && known->zorNotifierEntity() == entity;
+  } else if (auto const* lent = ledger_.lent(id)) {
+    free = free && entity && lent->entity == entity;
+  } else {
+    free = free && !ledger_.unfollowed(id);
+  }
+  if (free) return;
   throw AttrLogEntityException(
       format("entity id %llu is not free to be announced", 0ull + id.value()));
 }
