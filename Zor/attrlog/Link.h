@@ -44,7 +44,10 @@ public:
     /// announces an entity writes all of its attributes: the other must leave it alone until that
     /// state has arrived.
     bool mirrorWrites = false;
-    /// Near this many unsent bytes, changes are merged and deferred instead of written.
+    /// Near this many unsent bytes, changes are merged and deferred instead of written, and a long
+    /// text is sent in pieces as the output has room: what is unsent stays within the capacity and
+    /// one record's header, however long the text. Only an announcement, whose strings go whole,
+    /// may go beyond it.
     std::size_t outputCapacity = 256 * 1024;
   };
 
