@@ -50,11 +50,13 @@ std::string errorOf(auto const& call) {
 /// the link goes.
 class Host {
 public:
-  Host(Link& link, Chassis const& chassis) : link_(link), chassis_(chassis) {}
+  Host(Link& link, Chassis const& chassis, bool allowed)
+      : link_(link), chassis_(chassis), allowed_(allowed) {}
 
   void call(Record const& record) {
     auto const id = record.entity;
     auto& demuxer = link_.demuxer();
+    if (!allowed_) return;
     auto const& out = demuxer.out();
     switch (static_cast<HostCall>(record.attr)) {
     case HostCall::takeOff: {
@@ -83,9 +85,25 @@ public:
 private:
   Link& link_;
   Chassis const& chassis_;
+  bool const allowed_;
   std::map<std::uint64_t, Ptr<Zor::Entity>> off_;
   std::vector<Ptr<Zor::Entity::ZorNboAttrLogSa>> kept_;
 };
+
+/// What the link keeps for entities off it, it keeps by odd id. A peer that names entities by even
+/// ids, as an older one may, is not yet one whose entities the host takes off or unfollows; nor is
+/// one whose stream cannot be cut into records, which may hide such ids.
+bool mayCallTheHost(std::span<std::byte const> stream) {
+  Bytes rest;
+  for (auto const& record : decode(stream, &rest)) {
+    auto const& payload = record.payload;
+    bool const announces = record.kindCode == 0x97 || record.attr == 0x88 || record.attr == 0x90;
+    if (record.entity % 2 == 0 || (announces && payload.size() >= 8 &&
+                                   std::to_integer<int>(payload[payload.size() - 8 + 3]) % 2 == 0))
+      return false;
+  }
+  return rest.empty();
+}
 
 bool isHostCall(std::int32_t attr) {
   return attr >= static_cast<std::int32_t>(HostCall::takeOff) &&
@@ -233,7 +251,7 @@ std::string survive(std::span<std::byte const> input) {
     mount(link, chassis);
     drain(link);
     if (!isMirror) withRealIds(stream, idOn(link, chassis.slots));
-    Host host(link, chassis);
+    Host host(link, chassis, mayCallTheHost(stream));
     error = feed(link, host, stream, split);
   }
 
