@@ -74,7 +74,7 @@ public:
         found.mapped()->zorNboAttrLogSaIs(demuxer.adapterFlags(), 1, out, nullptr);
       return;
     case HostCall::unmount:
-      for (Ptr<Zor::Entity> const root :
+      for (Ptr<Zor::Entity> const& root :
            {Ptr<Zor::Entity>(chassis_.slots), Ptr<Zor::Entity>(chassis_.fixed)}) {
         if (idOn(link_, root) == id) link_.unmount(root);
       }

@@ -244,7 +244,9 @@ TEST(LongTexts, StayWithinTheOutputsCapacityWhateverTheirLength) {
       deliver();
       EXPECT_LE(most, capacity + header);
       // What was parked of the older value is not sent.
-      if (length > 2 * capacity) EXPECT_LT(total, length);
+      if (length > 2 * capacity) {
+        EXPECT_LT(total, length);
+      }
       auto const copied = copy->powerSupplySlot(SlotId(1))->fru();
       if (element) {
         Zor::String8 last;
