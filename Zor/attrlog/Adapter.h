@@ -138,6 +138,12 @@ protected:
         finished = serializeCollection<A>(*this);
       } else if constexpr (A::kind == AttrKind::queue) {
         finished = serializeQueue<A>(*this);
+      } else if constexpr (A::kind == AttrKind::text) {
+        // What is parked of the text goes first; a newer value has dropped it.
+        auto const flow = this->flowOut_;
+        finished = this->zorResumeParkedText(id);
+        if (finished && flow->isDirty(id)) A::on(self());
+        finished = finished && !flow->hasParkedText();
       } else if constexpr (A::logged) {
         if (this->flowOut_->isDirty(id)) A::on(self());
       }

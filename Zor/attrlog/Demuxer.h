@@ -220,7 +220,9 @@ private:
   void receiveMarker(StreamAdapter& adapter);
   void receiveRelease(EntityId const& id, StreamAdapter* adapter);
   void receiveMount(StreamAdapter& adapter);
-  void receiveUnknownReferent(StreamAdapter& holder);
+  /// A report about a holder's reference, whose adapter is on the link or lent.
+  void receiveUnknownReferent(EntityId const& holder, Entity const* entity,
+                              std::span<LoggedAttr const> attrs);
   void receiveUnfollowedChild(EntityId const& parent, AttributeId id);
   /// Takes what the peer sends for an entity that the host has taken off the link, if it goes on
   /// with what was on its way in then. False if it does not.

@@ -103,13 +103,19 @@ public:
   /// Tells the link what the reference leads to now.
   void zorReferenceIs(AttributeId id, Entity const* referent);
 
-  /// Writes a whole text, in as many pieces as it takes.
+  /// Writes a text in as many pieces as it takes. What the output has no room for is parked, and
+  /// the flow-out's turns go on with it.
   void zorWriteText(AttributeId id, String8 const& text);
+  /// A text whose newer value is owed drops what is parked of the older one: the peer is told to
+  /// drop its part, and the turn sends the new value whole.
+  void zorSupersedeParkedText(AttributeId id);
   /// Writes or defers one change of a queue. True if nothing of it is left to do.
   bool zorWriteElement(AttributeId id, unsigned int index, String8 const& text, bool removed,
                        bool replayable);
   /// In the flow-out's turn, writes pieces while there is room. False if the rest had to be parked.
-  bool zorWritePieces(AttributeId id, unsigned int index, String8::IteratorConst rest);
+  /// A queue's text has an index.
+  bool zorWritePieces(AttributeId id, std::optional<unsigned int> index,
+                      String8::IteratorConst rest);
   /// The same for the text that is parked, if one is.
   bool zorResumeParkedText(AttributeId id);
 

@@ -72,6 +72,8 @@ public:
     /// Where it owes: each reference's referent when the entity left the link. A reference that
     /// changes since is owed anyway.
     std::vector<std::pair<AttributeId, Entity const*>> references = {};
+    /// What the entity logs, by which a report about one of its references is checked.
+    std::span<LoggedAttr const> attrs = {};
   };
 
   /// A reference on this link, by its holder's adapter and the attribute.

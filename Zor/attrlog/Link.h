@@ -71,7 +71,10 @@ public:
     /// put out carry all that it owes, which its host can tell the other host over a channel of
     /// their own.
     bool mirrorWrites = false;
-    /// Near this many unsent bytes, changes are merged and deferred instead of written.
+    /// Near this many unsent bytes, changes are merged and deferred instead of written, and a long
+    /// text is sent in pieces as the output has room: what is unsent stays within the capacity and
+    /// one record's header, however long the text. Only an announcement, whose strings go whole,
+    /// may go beyond it.
     std::size_t outputCapacity = 256 * 1024;
   };
 

@@ -143,7 +143,7 @@ private:
     // link: the peer's copy of it is what the id names now.
     if (!repeated) demuxer->forgetLeft(id, held.get());
     demuxer->checkOneOwnerUnder(adapter_, id, held && fits(*held, args) ? held.get() : nullptr);
-    demuxer->checkAnnouncedId(id, repeated ? held.get() : nullptr);
+    demuxer->checkAnnouncedId(id, held && fits(*held, args) ? held.get() : nullptr);
 
     auto const create = [&] {
       std::apply([&](auto const&... arg) { A::is(owner_, arg...); }, args);

@@ -28,7 +28,10 @@ void writeValue(EntityAdapter& adapter) {
     if (adapter.zorNotifierEntity())
       adapter.zorReferenceIs(A::id, A::field(ownerOf<A>(adapter)).get());
   }
-  if (!adapter.zorBeginWrite(A::id)) return;
+  if (!adapter.zorBeginWrite(A::id)) {
+    if constexpr (A::kind == AttrKind::text) adapter.zorSupersedeParkedText(A::id);
+    return;
+  }
   auto const& out = adapter.nboAttrLogOut();
   auto const& owner = ownerOf<A>(adapter);
   MsgHeader header{adapter.entityId(), A::id};

@@ -36,6 +36,13 @@ void mutateRecords(std::vector<Record>& records, Random& random) {
     if (place->payload.size() < 8) return;
     return void(std::ranges::copy(random.oneIn(2) ? eid(other.entity) : u64(other.entity),
                                   place->payload.end() - 8));
+  case 7: {
+    // The host takes an adapter off, puts one back or unmounts a root, among the records.
+    static constexpr HostCall calls[] = {HostCall::takeOff, HostCall::takeOff, HostCall::putBack,
+                                         HostCall::unmount};
+    return void(
+        records.insert(place, hostCall(random.among(calls), other.entity, random.oneIn(2))));
+  }
   default: return mutatePayload(*place);
   }
 }

@@ -4,6 +4,9 @@
 #include "tests/support/Dump.h"
 #include "tests/support/Links.h"
 
+#include <map>
+#include <optional>
+
 namespace test {
 namespace {
 
@@ -43,13 +46,117 @@ std::string errorOf(auto const& call) {
   }
 }
 
-std::string feed(Link& link, std::span<std::byte const> stream, std::size_t split) {
+/// What the victim's host does where the stream asks for it. It lets go of what it keeps before
+/// the link goes.
+class Host {
+public:
+  Host(Link& link, Chassis const& chassis, bool allowed)
+      : link_(link), chassis_(chassis), allowed_(allowed) {}
+
+  void call(Record const& record) {
+    auto const id = record.entity;
+    auto& demuxer = link_.demuxer();
+    if (!allowed_) return;
+    auto const& out = demuxer.out();
+    switch (static_cast<HostCall>(record.attr)) {
+    case HostCall::takeOff: {
+      auto* const adapter = demuxer.reactor(Zor::EntityId::of(id));
+      Ptr<Zor::Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
+      if (!entity) return;
+      auto taken = entity->zorNboAttrLogSaDel(out);
+      if (!record.payload.empty() && (std::to_integer<int>(record.payload[0]) & 1))
+        kept_.push_back(std::move(taken));
+      off_.insert_or_assign(id, entity);
+      return;
+    }
+    case HostCall::putBack:
+      if (auto const found = off_.extract(id))
+        found.mapped()->zorNboAttrLogSaIs(demuxer.adapterFlags(), 1, out, nullptr);
+      return;
+    case HostCall::unmount:
+      for (Ptr<Zor::Entity> const& root :
+           {Ptr<Zor::Entity>(chassis_.slots), Ptr<Zor::Entity>(chassis_.fixed)}) {
+        if (idOn(link_, root) == id) link_.unmount(root);
+      }
+      return;
+    }
+  }
+
+private:
+  Link& link_;
+  Chassis const& chassis_;
+  bool const allowed_;
+  std::map<std::uint64_t, Ptr<Zor::Entity>> off_;
+  std::vector<Ptr<Zor::Entity::ZorNboAttrLogSa>> kept_;
+};
+
+/// What the link keeps for entities off it, it keeps by odd id. A peer that names entities by even
+/// ids, as an older one may, is not yet one whose entities the host takes off or unfollows; nor is
+/// one whose stream cannot be cut into records, which may hide such ids.
+bool mayCallTheHost(std::span<std::byte const> stream) {
+  Bytes rest;
+  for (auto const& record : decode(stream, &rest)) {
+    auto const& payload = record.payload;
+    bool const announces = record.kindCode == 0x97 || record.attr == 0x88 || record.attr == 0x90;
+    if (record.entity % 2 == 0 || (announces && payload.size() >= 8 &&
+                                   std::to_integer<int>(payload[payload.size() - 8 + 3]) % 2 == 0))
+      return false;
+  }
+  return rest.empty();
+}
+
+bool isHostCall(std::int32_t attr) {
+  return attr >= static_cast<std::int32_t>(HostCall::takeOff) &&
+         attr <= static_cast<std::int32_t>(HostCall::unmount);
+}
+
+/// How many bytes the stream has before its first host call, and that call, if it has one whole.
+std::pair<std::size_t, std::optional<Record>> untilHostCall(std::span<std::byte const> stream) {
+  auto const number = [&](std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t end = at + size; at < end; ++at)
+      value = value << 8 | std::to_integer<unsigned>(stream[at]);
+    return value;
+  };
+  std::size_t at = 0;
+  while (stream.size() - at >= 22) {
+    std::size_t const start = number(at + 12, 1) == 1 ? 26 : 22;
+    if (number(at + 12, 1) > 1 || stream.size() - at < start) break;
+    std::size_t const size = start + (start == 26 ? number(at + 22, 4) : number(at + 13, 4));
+    if (stream.size() - at < size) break;
+    if (isHostCall(static_cast<std::int32_t>(number(at + 8, 4)))) {
+      auto records = decode(stream.subspan(at, size));
+      if (!records.empty()) return {at, records.front()};
+    }
+    at += size;
+  }
+  return {stream.size(), std::nullopt};
+}
+
+std::string feed(Link& link, Host& host, std::span<std::byte const> stream, std::size_t split) {
+  auto const check = [&] {
+    auto const faults = link.demuxer().audit();
+    require(faults.empty(), "the link's ledger: " + faults);
+    drain(link);
+  };
   auto error = errorOf([&] {
-    for (; !stream.empty(); stream = stream.subspan(std::min(split, stream.size()))) {
-      link.receive(stream.first(std::min(split, stream.size())));
-      auto const faults = link.demuxer().audit();
-      require(faults.empty(), "the link's ledger: " + faults);
-      drain(link);
+    while (!stream.empty()) {
+      auto const [before, call] = untilHostCall(stream);
+      for (auto bytes = stream.first(before); !bytes.empty();
+           bytes = bytes.subspan(std::min(split, bytes.size()))) {
+        link.receive(bytes.first(std::min(split, bytes.size())));
+        check();
+      }
+      stream = stream.subspan(before);
+      if (!call) continue;
+      stream = stream.subspan(call->bytes().size());
+      // A host call on an open link that its peer has not harmed raises nothing.
+      try {
+        host.call(*call);
+      } catch (std::exception const& raised) {
+        require(false, std::string("the host's call raised: ") + raised.what());
+      }
+      check();
     }
   });
   require(errorOf([&] { link.output(); }) == error, "a closed link does not repeat its error");
@@ -120,6 +227,10 @@ Bytes recordMirror(std::uint64_t seed) {
 
 } // namespace
 
+Record hostCall(HostCall call, std::uint64_t entity, bool keep) {
+  return {entity, static_cast<std::int32_t>(call), u8(keep)};
+}
+
 Bytes hostileInput(Victim victim, Bytes const& stream) {
   return u8(static_cast<std::uint8_t>(victim)) + u8(0) + stream;
 }
@@ -140,7 +251,8 @@ std::string survive(std::span<std::byte const> input) {
     mount(link, chassis);
     drain(link);
     if (!isMirror) withRealIds(stream, idOn(link, chassis.slots));
-    error = feed(link, stream, split);
+    Host host(link, chassis, mayCallTheHost(stream));
+    error = feed(link, host, stream, split);
   }
 
   for (auto const* entity : chassis.reachable(false)) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A link at the mercy of its peer. An input is a byte that chooses the victim, a byte that chooses
-// how the stream is split, and the stream.
+// how the stream is split, and the stream. Records of the kinds below are the victim's host's
+// calls, which it makes where they stand in the stream instead of receiving them.
 
 #include "tests/support/Records.h"
 
@@ -14,6 +15,12 @@ enum class Victim : std::uint8_t { mirror, writingMirror, writableOwner, readOnl
 inline constexpr std::size_t inputPrefixSize = 2;
 
 Bytes hostileInput(Victim victim, Bytes const& stream);
+
+/// On the entity that has the record's id on the victim's link: its host takes the adapter off the
+/// link (and keeps it if the payload's first byte is odd), or puts back the adapter of one that it
+/// took off under that id, or unmounts the root.
+enum class HostCall : std::int32_t { takeOff = 0x7ffffff0, putBack, unmount };
+Record hostCall(HostCall call, std::uint64_t entity, bool keep = false);
 
 /// Stands in a stream for the id that an owner gives to its n-th entity, which no recorded stream
 /// can know. The SlotDir is the first, and the FixedDir the second.

@@ -37,7 +37,13 @@ public:
 
   std::size_t send(Link& from, std::size_t most) {
     auto bytes = from.output();
+    auto const boundary = checkUnsent(bytes, std::min(most, bytes.size()));
     bytes = bytes.first(std::min(most, bytes.size()));
+    Bytes begun(begun_.begin() + static_cast<std::ptrdiff_t>(std::min(boundary, begun_.size())),
+                begun_.end());
+    auto const into = boundary > begun_.size() ? boundary - begun_.size() : 0;
+    begun.insert(begun.end(), bytes.begin() + static_cast<std::ptrdiff_t>(into), bytes.end());
+    begun_ = std::move(begun);
     if (rename) {
       unrenamed_.insert(unrenamed_.end(), bytes.begin(), bytes.end());
       auto const whole = static_cast<std::ptrdiff_t>(renameIds(unrenamed_));
@@ -72,6 +78,40 @@ public:
   }
 
 private:
+  /// However long a text, what a link has not sent is within its output's capacity and one
+  /// record's header, less what is never deferred: announcements, which hold whole strings, and
+  /// releases and mount records, which the host's calls make. Returns where the last
+  /// record begins that the first `sending` bytes reach into, counted from the start of `begun_`.
+  std::size_t checkUnsent(std::span<std::byte const> unsent, std::size_t sending) const {
+    auto const total = begun_.size() + unsent.size();
+    auto const number = [&](std::size_t at, std::size_t size) {
+      std::uint32_t value = 0;
+      for (std::size_t end = at + size; at < end; ++at) {
+        auto const byte = at < begun_.size() ? begun_[at] : unsent[at - begun_.size()];
+        value = value << 8 | std::to_integer<unsigned>(byte);
+      }
+      return value;
+    };
+    std::size_t at = 0, exempt = 0, boundary = 0;
+    while (total - at >= 22) {
+      std::size_t const start = number(at + 12, 1) != 0 ? 26 : 22;
+      if (total - at < start) break;
+      std::size_t const size = start + (start == 26 ? number(at + 22, 4) : number(at + 13, 4));
+      if (total - at < size) break;
+      bool const orphan = number(at, 4) == 1 && number(at + 4, 4) == 0 && number(at + 8, 4) == 0x88;
+      auto const attr = static_cast<std::int32_t>(number(at + 8, 4));
+      bool const ownRecord =
+          attr == Zor::NboAttrLog::releaseAttrId || attr == Zor::NboAttrLog::mountAttrId;
+      if (orphan || ownRecord || number(at + 17, 4) == 0x97) exempt += size;
+      if (at <= begun_.size() + sending) boundary = at;
+      at += size;
+    }
+    if (at <= begun_.size() + sending) boundary = at;
+    require(unsent.size() <= Link::minOutputCapacity + 26 + exempt,
+            std::to_string(unsent.size()) + " bytes unsent, beyond the output's capacity");
+    return boundary;
+  }
+
   /// Keeps the output so full that each turn of a flow-out ends after its first record.
   void trickle(Link& from) {
     constexpr auto threshold =
@@ -121,6 +161,8 @@ private:
   }
 
   Bytes unrenamed_;
+  /// What has been sent of the first record that the link has not sent whole.
+  Bytes begun_;
   Bytes onTheWay_;
   std::size_t delivered_ = 0;
   Bytes undecoded_;

@@ -190,8 +190,13 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   // The peer still names the entity by its id, and its adapter takes that id again, and with it
   // the text that is partly here: the rest of it would pass for a whole one.
   if (announcedByPeer && isOpen() && entity) {
-    ledger_.lend(adapter.id_,
-                 {Standing::lent, entity, nullptr, under, flowIn, owed, owed ? &adapter : nullptr});
+    ledger_.lend(adapter.id_, {.standing = Standing::lent,
+                               .entity = entity,
+                               .under = under,
+                               .flowIn = flowIn,
+                               .owed = owed,
+                               .adapter = owed ? &adapter : nullptr,
+                               .attrs = adapter.zorLoggedAttrs()});
     ledger_.toReportAre(std::move(asks));
     return;
   }
@@ -237,8 +242,11 @@ void Demuxer::lendDescendants(Entity& entity) {
     auto* const adapter = reactorOf(target);
     if (!adapter) return;
     if (adapter->announcer_ == Announcer::peer)
-      ledger_.lend(adapter->id_,
-                   {Standing::lent, &target, nullptr, adapter->announcedUnder_, adapter->flowIn_});
+      ledger_.lend(adapter->id_, {.standing = Standing::lent,
+                                  .entity = &target,
+                                  .under = adapter->announcedUnder_,
+                                  .flowIn = adapter->flowIn_,
+                                  .attrs = adapter->zorLoggedAttrs()});
     target.zorForEachTarget(note);
   };
   entity.zorForEachTarget(note);
@@ -279,10 +287,18 @@ bool Demuxer::removedHere(EntityId const& id, EntityId const& parent, Entity con
   return known.entity && known.entity != held && !known.entity->parent();
 }
 
+// An id that is lent or unfollowed still names what the link keeps for it: the peer may announce a
+// lent entity again in its place, but nothing else under that id.
 void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {
-  auto const* known = reactor(id);
-  if (id && id != orphanEntityId && (!known || (entity && known->zorNotifierEntity() == entity)))
-    return;
+  bool free = id && id != orphanEntityId;
+  if (auto const* known = reactor(id)) {
+    free = free && entity && known->zorNotifierEntity() == entity;
+  } else if (auto const* lent = ledger_.lent(id)) {
+    free = free && entity && lent->entity == entity;
+  } else {
+    free = free && !ledger_.unfollowed(id);
+  }
+  if (free) return;
   throw AttrLogEntityException(
       format("entity id %llu is not free to be announced", 0ull + id.value()));
 }

@@ -137,8 +137,11 @@ void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
   }
   if (header.attrId == releaseAttrId) return guard(), receiveRelease(header.entityId, adapter);
   if (!adapter && receiveWhileLent(header.entityId, header.attrId)) return;
-  if (!adapter && header.attrId == unknownReferentAttrId && ledger_.lent(header.entityId))
-    return guard(), rewriteWhenBack(header.entityId, in_->nextint());
+  if (auto const* lent = adapter || header.attrId != unknownReferentAttrId
+                             ? nullptr
+                             : ledger_.lent(header.entityId)) {
+    return guard(), receiveUnknownReferent(header.entityId, lent->entity.get(), lent->attrs);
+  }
   if (!adapter && isMirror_) return receiveUnfollowedChild(header.entityId, header.attrId);
   // A read-only mirror writes nothing, not even of an entity that the owner does not know.
   if (!adapter) return guard();
@@ -147,7 +150,9 @@ void Demuxer::dispatch(MsgHeader const& header, StreamAdapter* adapter) {
   switch (header.attrId) {
   case markerAttrId: return guard(), receiveMarker(*adapter);
   case mountAttrId: return guard(), receiveMount(*adapter);
-  case unknownReferentAttrId: return guard(), receiveUnknownReferent(*adapter);
+  case unknownReferentAttrId:
+    return guard(), receiveUnknownReferent(adapter->id_, adapter->zorNotifierEntity(),
+                                           adapter->zorLoggedAttrs());
   default:
     adapter->handleAttrDeserialization(header.attrId, 0, static_cast<unsigned int>(in_->unread()),
                                        nullptr);
@@ -253,13 +258,15 @@ bool Demuxer::receiveWhileLent(EntityId const& id, AttributeId attrId) {
 
 // Only a reference that this end wrote can have crossed the release or the removal of its referent,
 // and only if this end announced the referent or the peer has released it. Anything else would
-// make this end announce again what the peer knows, and rewrite what the peer wrote.
-void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
+// make this end announce again what the peer knows, and rewrite what the peer wrote. A holder whose
+// adapter the host has taken off the link is still the peer's to name, and its report is checked
+// the same way; it is answered once the adapter is back.
+void Demuxer::receiveUnknownReferent(EntityId const& holder, Entity const* entity,
+                                     std::span<LoggedAttr const> attrs) {
   auto const id = in_->nextint();
   auto const referent = in_->nextEntityId();
-  bool const isReference = std::ranges::any_of(holder.zorLoggedAttrs(), [&](auto const& attr) {
-    return attr.id == id && attr.kind == AttrKind::reference;
-  });
+  bool const isReference = std::ranges::any_of(
+      attrs, [&](auto const& attr) { return attr.id == id && attr.kind == AttrKind::reference; });
   if (!isReference || !bothEndsWrite_) {
     throw AttrLogRecordException("the peer asks for a reference that this end cannot have written");
   }
@@ -267,9 +274,9 @@ void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
     throw AttrLogEntityException(format(
         "the peer asks about entity id %llu, which it cannot have lost", 0ull + referent.value()));
   }
-  auto const* written = ledger_.peersReference(holder.id_, id);
+  auto const* written = ledger_.peersReference(holder, id);
   Entity const* current = nullptr;
-  if (auto const* entity = written ? holder.zorNotifierEntity() : nullptr) {
+  if (written && entity) {
     entity->zorForEachTarget([&](AttributeId at, Entity& target, bool owned) {
       if (at == id && !owned) current = &target;
     });
@@ -279,7 +286,8 @@ void Demuxer::receiveUnknownReferent(StreamAdapter& holder) {
         format("the peer asks about entity id %llu, which it wrote into that reference itself",
                0ull + referent.value()));
   }
-  ledger_.reportedIs(holder.id_, id, referent);
+  if (ledger_.lent(holder)) return rewriteWhenBack(holder, id);
+  ledger_.reportedIs(holder, id, referent);
 }
 
 } // namespace Zor::NboAttrLog

@@ -357,10 +357,6 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
             : unfollowed && unfollowed->type == type) {
     return;
   }
-  if (unfollowed || ledger_.lent(childId)) {
-    throw AttrLogEntityException(
-        format("entity id %llu is not free to be announced", 0ull + childId.value()));
-  }
   checkAnnouncedId(childId, nullptr);
   ledger_.peerAnnounced(childId);
   if (type->zorHasLoggedState()) child = nullptr;

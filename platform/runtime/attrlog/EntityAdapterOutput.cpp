@@ -19,9 +19,11 @@ constexpr std::size_t removalEstimate = 33;
 /// A record that fails this often will not get through.
 constexpr int maxAttempts = 2;
 
-void park(Ptr<FlowOut> const& flow, unsigned int index, String8::IteratorConst const& rest) {
+/// A queue's text keeps its index beside it; a text attribute has none.
+void park(Ptr<FlowOut> const& flow, std::optional<unsigned int> index,
+          String8::IteratorConst const& rest) {
   zorFlowOutValueEnq(flow, rest);
-  zorFlowOutValueKeyEnq(flow, index);
+  if (index) zorFlowOutValueKeyEnq(flow, *index);
 }
 
 } // namespace
@@ -134,13 +136,29 @@ void Adapter::writePiece(AttributeId id, std::optional<unsigned int> index,
 }
 
 void Adapter::zorWriteText(AttributeId id, String8 const& text) {
-  String8::IteratorConst at(text);
+  String8::IteratorConst rest(text);
+  if (zorInOwnTurn()) {
+    zorWritePieces(id, std::nullopt, rest);
+    return;
+  }
+  // Outside a turn only an adapter without a flow-out writes. The first piece goes at once and
+  // the rest while the output has room; what is left waits for the flow-out's first turn, which
+  // begins with it. So no text takes more of the output than its capacity.
   do {
-    writePiece(id, std::nullopt, at);
-  } while (at);
+    writePiece(id, std::nullopt, rest);
+  } while (rest && out_->hasSufficientBuffer());
+  if (!rest) return;
+  auto& flow = zorDeferral();
+  flow.attrIdIs(id);
+  park(&flow, std::nullopt, rest);
 }
 
-bool Adapter::zorWritePieces(AttributeId id, unsigned int index, String8::IteratorConst rest) {
+void Adapter::zorSupersedeParkedText(AttributeId id) {
+  if (flowOut_ && flowOut_->attrId() == id && flowOut_->isDirty(id)) flowOut_->abortParkedText();
+}
+
+bool Adapter::zorWritePieces(AttributeId id, std::optional<unsigned int> index,
+                             String8::IteratorConst rest) {
   do {
     if (!continueFlowOut()) {
       park(flowOut_, index, rest);
@@ -153,7 +171,9 @@ bool Adapter::zorWritePieces(AttributeId id, unsigned int index, String8::Iterat
 
 bool Adapter::zorResumeParkedText(AttributeId id) {
   if (!flowOut_->hasParkedText()) return true;
-  auto const index = valueInSlot<unsigned int>(flowOut_->valueIterKey());
+  std::optional<unsigned int> index;
+  if (flowOut_->valueIterKey().has_value())
+    index = valueInSlot<unsigned int>(flowOut_->valueIterKey());
   flowOut_->valueIterKeyIs({});
   return zorWritePieces(id, index, zorFlowOutValueDeq<String8::IteratorConst>(flowOut_));
 }

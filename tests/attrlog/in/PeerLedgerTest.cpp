@@ -298,6 +298,120 @@ TEST(PeerLedger, AReportForAHolderOffTheLinkIsAnsweredOnceItIsBack) {
   EXPECT_THAT(mirror.sent(), testing::Contains(Record{slotId, 0x107, u64(lineId)}));
 }
 
+// An id that is lent or unfollowed is still the peer's name for the entity that this end keeps: an
+// announcement that gives it to another entity closes the link before anything changes, at either
+// end, as one that reuses an id on the link does.
+TEST(PeerLedger, AnAnnouncementThatReusesAKeptIdClosesTheLink) {
+  auto const announcements = [](Id parent, Id id) {
+    return std::vector<std::pair<char const*, Record>>{
+        {"an orphan", orphan(slotDirType, str("other"), id)},
+        {"a child", device(parent, id, false)},
+    };
+  };
+  auto const refused = [](Link& link, auto const& trees, Record const& record, Id id) {
+    auto const before = dump(trees);
+    EXPECT_TRUE(raises<Zor::AttrLogEntityException>([&] { link.receive(record.bytes()); },
+                                                    "entity id " + std::to_string(id) +
+                                                        " is not free to be announced"));
+    EXPECT_EQ(difference(before, dump(trees)), "");
+    EXPECT_EQ(link.demuxer().ledger().audit(), "");
+  };
+  for (bool const writes : {false, true}) {
+    SCOPED_TRACE(writes ? "a mirror that writes" : "a read-only mirror");
+    for (auto const& [what, record] : announcements(slotId, fruId)) {
+      SCOPED_TRACE(testing::Message() << what << " under the id of a supply that is lent");
+      Mirror mirror(writes);
+      auto const kept = mirror.fru->zorNboAttrLogSaDel(mirror.demuxer().out());
+      refused(mirror.link, mirror.dir, record, fruId);
+    }
+    for (auto const& [what, record] : announcements(slotId, Unfollowing::auxSlotId)) {
+      SCOPED_TRACE(testing::Message() << what << " under the id of an unfollowed slot");
+      Unfollowing mirror(writes);
+      refused(mirror.link, mirror.dir, record, Unfollowing::auxSlotId);
+    }
+  }
+  // The owner lends what the mirror announced, once its host takes the adapter off.
+  for (auto const& [what, ignored] : announcements(0, 0)) {
+    SCOPED_TRACE(testing::Message() << what << " from the mirror under the id of a lent device");
+    auto const dir = populatedSlotDir(2);
+    auto const copy = ps::slotDirFactory("psu");
+    Connection here(true);
+    here.mount(dir, copy);
+    here.settle();
+    Mirrored::slot(copy, 1)->deviceBaseIs("made by the mirror", Hardware::SmbusDeviceId(9));
+    here.settle();
+    auto const device = Mirrored::slot(dir, 1)->deviceBase();
+    Id const lentId = idOn(here.owner, device);
+    ASSERT_NE(lentId, 0u);
+    auto const kept = device->zorNboAttrLogSaDel(here.owner.demuxer().out());
+    for (auto const& [which, record] :
+         announcements(idOn(here.owner, Mirrored::slot(dir, 2)), lentId)) {
+      if (std::string_view(which) == what) refused(here.owner, dir, record, lentId);
+    }
+  }
+}
+
+// A report about a holder whose adapter this end's host has taken off the link meets every check
+// that one about a holder on the link meets: the peer still names the holder by its id.
+TEST(PeerLedger, AReportAboutAHolderOffTheLinkIsCheckedAsOneOnIt) {
+  // An id that another mirror link of the process gave out.
+  auto const other = populatedSlotDir(1, "other");
+  auto const otherCopy = ps::slotDirFactory("other");
+  Connection there(true);
+  there.mount(other, otherCopy);
+  there.settle();
+  auto const made = Zor::make<Inventory::Gpo>("made by the other mirror");
+  Mirrored::slot(otherCopy, 1)->presentIs(made);
+  there.settle();
+  Id const foreign = idOn(there.mirror, made);
+  ASSERT_NE(foreign, 0u);
+
+  constexpr int deviceBase = 0x20a, capacity = 0x203;
+  struct Case {
+    char const* what;
+    bool mirrorWrites;
+    int attr;
+    std::optional<Id> referent; // none for an id that the mirror gave out, which the owner lost
+    char const* error;          // null where the report is sound
+  };
+  constexpr char const* notWritten = "cannot have written";
+  constexpr char const* notLost = "cannot have lost";
+  Case const cases[] = {
+      {"a sound report", true, deviceBase, std::nullopt, nullptr},
+      {"an attribute that is no reference", true, capacity, std::nullopt, notWritten},
+      {"id 0", true, deviceBase, 0, notLost},
+      {"an id of the mirror's that it never gave out", true, deviceBase, freeId(1), notLost},
+      {"an id of another link's", true, deviceBase, foreign, notLost},
+      {"an id above every one that the owner announced", true, deviceBase, freeId(8), notLost},
+      {"an id that the owner still uses", true, deviceBase, dirId, notLost},
+      {"a read-only link", false, deviceBase, freeId(1), notWritten},
+  };
+  for (auto const& c : cases) {
+    for (bool const off : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (off ? ", the holder off the link" : ""));
+      Mirror mirror(c.mirrorWrites);
+      Id referent = c.referent.value_or(0);
+      if (!c.referent) {
+        auto const line = Zor::make<Inventory::Gpo>("made by the mirror");
+        mirror.slot->powerOkIs(line);
+        mirror.sent();
+        referent = idOn(mirror.link, line);
+      }
+      auto const& out = mirror.demuxer().out();
+      Ptr<Zor::StreamAdapter> kept;
+      if (off) kept = mirror.fru->zorNboAttrLogSaDel(out);
+      auto const bytes = report(fruId, c.attr, referent).bytes();
+      if (!c.error) {
+        EXPECT_NO_THROW(mirror.link.receive(bytes));
+        EXPECT_EQ(mirror.demuxer().ledger().audit(), "");
+      } else {
+        EXPECT_TRUE(raises<Zor::Exception>([&] { mirror.link.receive(bytes); }, c.error));
+        EXPECT_TRUE(raises<Zor::Exception>([&] { drain(mirror.link); }, c.error));
+      }
+    }
+  }
+}
+
 // Each of these closes the link, as the wire format's list of what closes a link says.
 TEST(PeerLedger, WhatTheListOfWhatClosesALinkNamesClosesIt) {
   {

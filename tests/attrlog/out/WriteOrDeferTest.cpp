@@ -194,5 +194,74 @@ TEST_F(WriteOrDefer, AnAdapterWithoutItsOutputOrEntityWritesNothingWhateverItsFl
   EXPECT_TRUE(link.idle());
 }
 
+// However long a text is, the change leaves no more unsent than the output's capacity and one
+// record's header: what does not fit is deferred and sent in pieces, for a text as for a queue's
+// element, and the mirror gets it whole. A newer value and other changes made meanwhile arrive too.
+TEST(LongTexts, StayWithinTheOutputsCapacityWhateverTheirLength) {
+  constexpr std::size_t capacity = Link::minOutputCapacity;
+  constexpr std::size_t header = 26;
+  constexpr std::size_t lengths[] = {40'000, std::size_t{1} << 20, std::size_t{16} << 20};
+  for (std::size_t const length : lengths) {
+    for (bool const element : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << length << " bytes in " << (element ? "a queue" : "a text"));
+      auto const dir = populatedSlotDir(1);
+      auto const copy = ps::slotDirFactory("psu");
+      auto ownerOptions = options(Link::Role::owner);
+      ownerOptions.outputCapacity = capacity;
+      Link owner(ownerOptions), mirror(options(Link::Role::mirror));
+      mirror.mount(copy);
+      owner.mount(dir);
+      std::size_t most = 0;
+      std::size_t total = 0;
+      auto const deliver = [&] {
+        for (auto bytes = owner.output(); !bytes.empty(); bytes = owner.output()) {
+          most = std::max(most, bytes.size());
+          total += bytes.size();
+          mirror.receive(bytes);
+          owner.outputSent(bytes.size());
+        }
+      };
+      deliver();
+      most = total = 0;
+
+      auto const text = textOfSize(length, 5);
+      auto const fru = dir->powerSupplySlot(SlotId(1))->fru();
+      if (element) {
+        dir->supportedPowerSuppliesEnq(text);
+      } else {
+        fru->serialNumIs(text);
+      }
+      most = owner.demuxer().out()->buffered().size();
+      fru->modelNameIs("meanwhile");
+      // A newer value that is owed while the older is parked drops the rest of it.
+      auto const newer = textOfSize(length / 2, 6);
+      if (element) {
+        dir->supportedPowerSuppliesIs(dir->supportedPowerSupplies().endIndex() - 1, newer);
+      } else {
+        fru->serialNumIs(newer);
+      }
+      deliver();
+      EXPECT_LE(most, capacity + header);
+      // What was parked of the older value is not sent.
+      if (length > 2 * capacity) {
+        EXPECT_LT(total, length);
+      }
+      auto const copied = copy->powerSupplySlot(SlotId(1))->fru();
+      if (element) {
+        Zor::String8 last;
+        for (auto const& at : copy->supportedPowerSupplies()) last = at->value();
+        EXPECT_EQ(last.view().size(), newer.view().size());
+        EXPECT_TRUE(last == newer);
+      } else {
+        EXPECT_EQ(copied->serialNum().view().size(), newer.view().size());
+        EXPECT_TRUE(copied->serialNum() == newer);
+      }
+      EXPECT_EQ(copied->modelName().view(), "meanwhile");
+      EXPECT_TRUE(owner.idle());
+    }
+  }
+}
+
 } // namespace
 } // namespace test::out
