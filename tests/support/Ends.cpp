@@ -52,6 +52,9 @@ struct Pair {
   char const* why;
   /// Only for an entity that the end which announced it has in none of its trees.
   bool outOfTheTrees = false;
+  /// Only for an entity in a copy that the mirror's host has unmounted, which the link still
+  /// carries.
+  bool unfollowedCopy = false;
 };
 
 /// Every pair that two idle ends may hold for one id. Any other is a fault of the link: an id that
@@ -73,17 +76,24 @@ constexpr Pair allowed[] = {
      "the owner's host has taken the adapter of the mirror's entity off the link"},
     {Role::mirror, Has::none, Has::pending, true,
      "a read-only mirror's own entity, which it never announces"},
+    {Role::mirror, Has::none, Has::pending, false,
+     "an entity of a copy that the mirror's host has unmounted, whose adapter it put back: the "
+     "copy "
+     "stays as it is, and the mirror leaves it for the owner to announce",
+     false, true},
     {Role::mirror, Has::none, Has::mine, false,
      "the mirror's entity has left its trees, and the owner let go of its copy as it left, as "
      "above",
      true},
 };
 
-bool isAllowed(Role role, Has atOwner, Has atMirror, bool mirrorWrites, bool outOfTheTrees) {
+bool isAllowed(Role role, Has atOwner, Has atMirror, bool mirrorWrites, bool outOfTheTrees,
+               bool unfollowedCopy) {
   if (atOwner == Has::none && atMirror == Has::none) return true;
   return std::ranges::any_of(allowed, [&](Pair const& pair) {
     return pair.role == role && pair.atOwner == atOwner && pair.atMirror == atMirror &&
-           !(pair.readOnly && mirrorWrites) && (!pair.outOfTheTrees || outOfTheTrees);
+           !(pair.readOnly && mirrorWrites) && (!pair.outOfTheTrees || outOfTheTrees) &&
+           (!pair.unfollowedCopy || unfollowedCopy);
   });
 }
 
@@ -136,7 +146,10 @@ public:
       auto const& announcer = role == Role::owner ? atOwner : atMirror;
       bool const outOfTheTrees =
           announcer.entity && !inATree(role == Role::owner ? owner : mirror, *announcer.entity);
-      if (!isAllowed(role, has(atOwner), has(atMirror), mirrorWrites, outOfTheTrees)) {
+      bool const unfollowedCopy =
+          atMirror.entity && mirror.ledger().inUnfollowedTree(*atMirror.entity);
+      if (!isAllowed(role, has(atOwner), has(atMirror), mirrorWrites, outOfTheTrees,
+                     unfollowedCopy)) {
         fault("id " + std::to_string(value) + " of the " +
               (role == Role::owner ? "owner's" : "mirror's") + " role is " + name(has(atOwner)) +
               " at the owner (" + fullName(atOwner.entity) + ") and " + name(has(atMirror)) +
