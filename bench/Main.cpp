@@ -43,6 +43,7 @@ constexpr Target targets[] = {
     {"queueRead/100000", "queueRead/10000", 15, "ns", 100'000, 10'000},
     {"queueSet/100000", "queueSet/10000", 15, "ns", 100'000, 10'000},
     {"queueRemove/100000", "queueRemove/10000", 15, "ns", 100'000, 10'000},
+    {"queueReadThreadSafe/100000", "queueReadThreadSafe/10000", 15, "ns", 100'000, 10'000, true},
     {"opSetAndGet", "bareLoop/1", 10},
     {"linkSocket/real_time", "bareSocket/real_time", 6, "ns", bench::changesInABatch,
      bench::changesInABatch},

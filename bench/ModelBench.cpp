@@ -39,6 +39,14 @@ void overQueue(benchmark::State& state, bool full, void (*step)(ps::SlotDir&, un
   }
 }
 
+/// The same with thread-safe pointers, which a process with threads sets.
+void overQueueThreadSafe(benchmark::State& state, bool full,
+                         void (*step)(ps::SlotDir&, unsigned int)) {
+  Zor::VFPtrInterface::enableThreadSafePointers = true;
+  overQueue(state, full, step);
+  Zor::VFPtrInterface::enableThreadSafePointers = false;
+}
+
 Zor::String8 const model = "PWR-1100";
 
 bool const registered = [] {
@@ -55,6 +63,12 @@ bool const registered = [] {
   add("queueSet", true, [](auto& dir, auto index) { dir.supportedPowerSuppliesIs(index, model); });
   add("queueRemove", true,
       [](auto& dir, auto index) { dir.supportedPowerSuppliesDel(2 * index + 1); });
+  benchmark::RegisterBenchmark(
+      "queueReadThreadSafe", overQueueThreadSafe, true,
+      [](ps::SlotDir& dir, unsigned int index) { dir.supportedPowerSupplies(index); })
+      ->Arg(10'000)
+      ->Arg(100'000)
+      ->Unit(benchmark::kMicrosecond);
   return true;
 }();
 

@@ -3,6 +3,7 @@
 #include "Zor/collections/CountedIterator.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Zor {
 
@@ -231,12 +232,21 @@ private:
     if (index == head_->index_) return head_;
     if (index == tail_->index_) return tail_;
     Index const offset = offsetOf(index);
-    E* entry = lastFound_ ? lastFound_ : head_;
+    // With thread-safe pointers other threads may be reading the same queue, such as a type's
+    // attributes, which no thread changes: the cache is read and written in single atomic steps
+    // then. Whichever reader wrote it last, it holds an entry of this queue, which is all that the
+    // walk needs of where it starts.
+    bool const shared = VFPtrInterface::enableThreadSafePointers;
+    E* const cached =
+        shared ? std::atomic_ref(lastFound_).load(std::memory_order_relaxed) : lastFound_;
+    E* entry = cached ? cached : head_;
     while (offsetOf(entry->index_) < offset) entry = entry->next_;
     while (offsetOf(entry->previous_->index_) >= offset) entry = entry->previous_;
-    // A look-up only reads, and with thread-safe pointers other threads may be reading the same
-    // queue, such as a type's attributes: the cache is left as it is then.
-    if (!VFPtrInterface::enableThreadSafePointers) lastFound_ = entry;
+    if (shared) {
+      std::atomic_ref(lastFound_).store(entry, std::memory_order_relaxed);
+    } else {
+      lastFound_ = entry;
+    }
     return entry;
   }
 
