@@ -4,6 +4,7 @@
 // bounded figure beyond twice its limit.
 
 #include "bench/Floor.h"
+#include "tests/support/Links.h"
 
 #include <benchmark/benchmark.h>
 
@@ -170,6 +171,8 @@ int main(int count, char** given) {
   arguments.insert(arguments.end(), given + 1, given + count);
   count = static_cast<int>(arguments.size());
 
+  // The benchmarks check both ends of a connection once, when they are done, not at every step.
+  test::Connection::checksEndsAtFirst = false;
   benchmark::Initialize(&count, arguments.data());
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 2;
   Reporter reporter;

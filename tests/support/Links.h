@@ -36,7 +36,10 @@ struct Connection {
   /// then, it raises std::logic_error with what `acrossEnds` finds, unless `checksEnds` is off.
   Traffic settle();
 
-  bool checksEnds = true;
+  /// What `checksEnds` starts as. The benchmarks start it off: the check looks at every id of both
+  /// ends, which is not what the step that they time costs.
+  static inline bool checksEndsAtFirst = true;
+  bool checksEnds = checksEndsAtFirst;
 
   Link owner;
   Link mirror;
