@@ -750,8 +750,13 @@ bool run(bool mirrorWrites, std::vector<Step> const& steps, std::string* key, Ex
     *key = world.key();
     world.finish();
   } catch (std::exception const& error) {
-    if (std::getenv("WATTBAY_EXPLORE_LIST"))
-      std::cout << "fails: " << describe(steps) << "\n  " << error.what() << "\n";
+    if (std::getenv("WATTBAY_EXPLORE_LIST")) {
+      std::cout << "fails: " << describe(steps) << "\n  " << error.what() << "\n  held back by:";
+      for (std::size_t held = 0; held < heldBack.size(); ++held) {
+        if (heldBack[held].matches(steps)) std::cout << ' ' << held + 1;
+      }
+      std::cout << "\n";
+    }
     auto& found = explored.failures[kindOf(error.what())];
     if (found.times++ == 0 || steps.size() < found.shortest.size()) found.shortest = steps;
     if (key->empty()) *key = "failed " + describe(steps);
