@@ -5,8 +5,10 @@
 //
 // Sequences that bring both ends to the same state are explored once. WATTBAY_EXPLORE_DEPTH sets
 // how many steps a sequence has at most, WATTBAY_EXPLORE_EVERYTHING=1 tries the classes of
-// sequences that are held back too, WATTBAY_EXPLORE_LIST=1 prints every sequence that fails, and
-// WATTBAY_EXPLORE_UNMERGED=1 goes on from every sequence, to count them.
+// sequences that are held back too, WATTBAY_EXPLORE_LIST=1 prints every sequence that fails with
+// the classes that hold it back, WATTBAY_EXPLORE_TRACE=1 names each sequence on the error stream
+// before it runs, to find one that crashes, and WATTBAY_EXPLORE_UNMERGED=1 goes on from every
+// sequence, to count them.
 
 #include "tests/support/Dump.h"
 #include "tests/support/Ends.h"
@@ -743,6 +745,7 @@ struct Explored {
 /// Runs the sequence on a new world, and then its end. Whether every step did something.
 bool run(bool mirrorWrites, std::vector<Step> const& steps, std::string* key, Explored& explored) {
   try {
+    if (std::getenv("WATTBAY_EXPLORE_TRACE")) std::cerr << "runs: " << describe(steps) << std::endl;
     World world(mirrorWrites);
     for (auto const& step : steps) {
       if (!world.apply(step)) return false;
