@@ -233,15 +233,6 @@ std::vector<HeldBack> const heldBack = {
                  step.kind == Kind::newPair);
        });
      }},
-    {"The mirror's host has moved an adapter to the side link, and later any host call or change "
-     "is made but moving it back: what the entity refers to stays on the side link, and the link "
-     "closes when the owner or the mirror names it (mirrors another link's owner already).",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         bool const delivers = step.kind > Kind::newPair;
-         return off.mirrorMoved && !delivers && step.kind != Kind::moveBack;
-       });
-     }},
     {"The mirror's host moves an adapter to the side link while the owner has a root unmounted "
      "that a reference leads into: the link closes (aux/powerSupplySlot/1/deviceBase mirrors "
      "another link's owner already).",
