@@ -233,14 +233,6 @@ std::vector<HeldBack> const heldBack = {
                  step.kind == Kind::newPair);
        });
      }},
-    {"The mirror's host moves an adapter to the side link while the owner has a root unmounted "
-     "that a reference leads into: the link closes (aux/powerSupplySlot/1/deviceBase mirrors "
-     "another link's owner already).",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && step.kind == Kind::moveAway && off.unmounted[0];
-       });
-     }},
     {"Each end has a root unmounted at once: the owner's reference leads into a root that it "
      "unmounted, to an entity that is not on the link.",
      [](auto const& steps) {
