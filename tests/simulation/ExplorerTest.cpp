@@ -233,13 +233,6 @@ std::vector<HeldBack> const heldBack = {
                  step.kind == Kind::newPair);
        });
      }},
-    {"Each end has a root unmounted at once: the owner's reference leads into a root that it "
-     "unmounted, to an entity that is not on the link.",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.kind == Kind::unmount && off.unmounted[int(other(step.end))];
-       });
-     }},
     {"The mirror unmounts a root before what the owner changed, or a new pair of links sent, has "
      "arrived: the mirror's id names another copy than the one in its place.",
      [](auto const& steps) {
