@@ -233,13 +233,6 @@ std::vector<HeldBack> const heldBack = {
                  step.kind == Kind::newPair);
        });
      }},
-    {"The mirror unmounts a root before what the owner changed, or a new pair of links sent, has "
-     "arrived: the mirror's id names another copy than the one in its place.",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && step.kind == Kind::unmount && off.changed[0];
-       });
-     }},
     {"The mirror's host sets the reference, and the owner unmounts a root, in either order: the "
      "mirror announces its copy of the owner's entity as one of its own, and after the owner "
      "unmounts the other root too, the mirror calls that id known and the owner has no entry for "
