@@ -123,8 +123,6 @@ struct Off {
   bool newPair = false;
   /// The mirror's host has moved an adapter to the side link, at some time.
   bool mirrorMoved = false;
-  /// The mirror's host has set the reference, at some time.
-  bool mirrorReferred = false;
 };
 
 std::vector<Off> offBefore(std::vector<Step> const& steps) {
@@ -165,7 +163,6 @@ std::vector<Off> offBefore(std::vector<Step> const& steps) {
     }
     if (changesTheTree(step.kind)) now.changed[int(step.end)] = true;
     if (step.kind == Kind::moveAway && step.end == End::mirror) now.mirrorMoved = true;
-    if (step.kind == Kind::refer && step.end == End::mirror) now.mirrorReferred = true;
     if (writesAnAttribute(step.kind)) now.wrote[int(step.end)].insert(step.kind);
   }
   return all;
@@ -231,16 +228,6 @@ std::vector<HeldBack> const heldBack = {
          return busy &&
                 ((step.end == End::mirror && (isOff(step.kind) || step.kind == Kind::unmount)) ||
                  step.kind == Kind::newPair);
-       });
-     }},
-    {"The mirror's host sets the reference, and the owner unmounts a root, in either order: the "
-     "mirror announces its copy of the owner's entity as one of its own, and after the owner "
-     "unmounts the other root too, the mirror calls that id known and the owner has no entry for "
-     "it.",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return (step.end == End::mirror && step.kind == Kind::refer && off.unmounted[0]) ||
-                (step.end == End::owner && step.kind == Kind::unmount && off.mirrorReferred);
        });
      }},
     {"The mirror's host sets the reference after it unmounted a root: its ledger keeps an "
