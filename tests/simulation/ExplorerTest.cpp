@@ -121,8 +121,10 @@ struct Off {
   std::set<Kind> wrote[2];
   /// A new pair of links has come since.
   bool newPair = false;
-  /// The mirror's host has moved an adapter to the side link, at some time.
-  bool mirrorMoved = false;
+  /// The adapters that the mirror's host has moved to the side link, at some time.
+  std::set<Target> mirrorMoved;
+  /// The mirror's host has set the reference, at some time.
+  bool mirrorReferred = false;
 };
 
 std::vector<Off> offBefore(std::vector<Step> const& steps) {
@@ -162,7 +164,8 @@ std::vector<Off> offBefore(std::vector<Step> const& steps) {
     default: break;
     }
     if (changesTheTree(step.kind)) now.changed[int(step.end)] = true;
-    if (step.kind == Kind::moveAway && step.end == End::mirror) now.mirrorMoved = true;
+    if (step.kind == Kind::moveAway && step.end == End::mirror) now.mirrorMoved.insert(step.target);
+    if (step.kind == Kind::refer && step.end == End::mirror) now.mirrorReferred = true;
     if (writesAnAttribute(step.kind)) now.wrote[int(step.end)].insert(step.kind);
   }
   return all;
@@ -235,6 +238,37 @@ std::vector<HeldBack> const heldBack = {
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
          return step.end == End::mirror && step.kind == Kind::refer && off.unmounted[1];
+       });
+     }},
+    {"The mirror's host has moved the fru or the device to the side link, and later any host call "
+     "is made but moving it back, or the reference is set back to the device: the link closes "
+     "(psu/powerSupplySlot/1/deviceBase mirrors another link's owner already).",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         bool const delivers = step.kind > Kind::newPair;
+         bool const moved =
+             off.mirrorMoved.contains(Target::fru) || off.mirrorMoved.contains(Target::device);
+         return moved && !delivers && step.kind != Kind::moveBack;
+       });
+     }},
+    {"The mirror's host moves an adapter to the side link while the owner has a root unmounted, "
+     "and a host sets the reference into that root, before or after: the link closes "
+     "(aux/powerSupplySlot/1/deviceBase mirrors another link's owner already).",
+     [](auto const& steps) {
+       return anyStep(steps,
+                      [](Step const& step, Off const& off) {
+                        return step.end == End::mirror && step.kind == Kind::moveAway &&
+                               off.unmounted[0];
+                      }) &&
+              std::ranges::any_of(steps, [](Step const& step) { return step.kind == Kind::refer; });
+     }},
+    {"The mirror's host sets the reference, the owner unmounts a root, in either order, and the "
+     "mirror then unmounts a root: the owner's fru refers to the device of the root that it "
+     "unmounted, which is not on the link.",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         return step.end == End::mirror && step.kind == Kind::unmount && off.unmounted[0] &&
+                off.mirrorReferred;
        });
      }},
 };
@@ -384,6 +418,7 @@ public:
   void changeAgain() {
     auto const slot = owner_.slot();
     auto const fru = owner_.fru();
+    require(slot && fru, "the owner's tree has lost its slot or its fru");
     slot->invertFanDirectionIs(!slot->invertFanDirection());
     slot->invertFanDirectionIs(!slot->invertFanDirection());
     auto const referent = fru->deviceBase();
