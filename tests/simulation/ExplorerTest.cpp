@@ -203,7 +203,9 @@ std::vector<HeldBack> const heldBack = {
     {"One end's host takes an adapter off, switches it off or moves it while the other end's host "
      "has one off: the ledgers disagree about an id (one end calls it known, the other has no "
      "entry), a link closes (reference to unknown entity, mirrors another link's owner already), "
-     "or the mirror's id names another copy than the one in its place.",
+     "or the mirror's id names another copy than the one in its place; and where a writing "
+     "mirror's host switches its root off and on, and the owner's host takes the slot off or "
+     "moves it, the owner's tree loses its fru.",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
          return isOff(step.kind) && !off.adapters[int(other(step.end))].empty();
