@@ -5,8 +5,10 @@
 //
 // Sequences that bring both ends to the same state are explored once. WATTBAY_EXPLORE_DEPTH sets
 // how many steps a sequence has at most, WATTBAY_EXPLORE_EVERYTHING=1 tries the classes of
-// sequences that are held back too, WATTBAY_EXPLORE_LIST=1 prints every sequence that fails, and
-// WATTBAY_EXPLORE_UNMERGED=1 goes on from every sequence, to count them.
+// sequences that are held back too, WATTBAY_EXPLORE_LIST=1 prints every sequence that fails with
+// the classes that hold it back, WATTBAY_EXPLORE_TRACE=1 names each sequence on the error stream
+// before it runs, to find one that crashes, and WATTBAY_EXPLORE_UNMERGED=1 goes on from every
+// sequence, to count them.
 
 #include "tests/support/Dump.h"
 #include "tests/support/Ends.h"
@@ -119,8 +121,8 @@ struct Off {
   std::set<Kind> wrote[2];
   /// A new pair of links has come since.
   bool newPair = false;
-  /// The mirror's host has moved an adapter to the side link, at some time.
-  bool mirrorMoved = false;
+  /// The adapters that the mirror's host has moved to the side link, at some time.
+  std::set<Target> mirrorMoved;
   /// The mirror's host has set the reference, at some time.
   bool mirrorReferred = false;
 };
@@ -162,7 +164,7 @@ std::vector<Off> offBefore(std::vector<Step> const& steps) {
     default: break;
     }
     if (changesTheTree(step.kind)) now.changed[int(step.end)] = true;
-    if (step.kind == Kind::moveAway && step.end == End::mirror) now.mirrorMoved = true;
+    if (step.kind == Kind::moveAway && step.end == End::mirror) now.mirrorMoved.insert(step.target);
     if (step.kind == Kind::refer && step.end == End::mirror) now.mirrorReferred = true;
     if (writesAnAttribute(step.kind)) now.wrote[int(step.end)].insert(step.kind);
   }
@@ -201,7 +203,9 @@ std::vector<HeldBack> const heldBack = {
     {"One end's host takes an adapter off, switches it off or moves it while the other end's host "
      "has one off: the ledgers disagree about an id (one end calls it known, the other has no "
      "entry), a link closes (reference to unknown entity, mirrors another link's owner already), "
-     "or the mirror's id names another copy than the one in its place.",
+     "or the mirror's id names another copy than the one in its place; and where a writing "
+     "mirror's host switches its root off and on, and the owner's host takes the slot off or "
+     "moves it, the owner's tree loses its fru.",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
          return isOff(step.kind) && !off.adapters[int(other(step.end))].empty();
@@ -231,52 +235,42 @@ std::vector<HeldBack> const heldBack = {
                  step.kind == Kind::newPair);
        });
      }},
-    {"The mirror's host has moved an adapter to the side link, and later any host call or change "
-     "is made but moving it back: what the entity refers to stays on the side link, and the link "
-     "closes when the owner or the mirror names it (mirrors another link's owner already).",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         bool const delivers = step.kind > Kind::newPair;
-         return off.mirrorMoved && !delivers && step.kind != Kind::moveBack;
-       });
-     }},
-    {"The mirror's host moves an adapter to the side link while the owner has a root unmounted "
-     "that a reference leads into: the link closes (aux/powerSupplySlot/1/deviceBase mirrors "
-     "another link's owner already).",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && step.kind == Kind::moveAway && off.unmounted[0];
-       });
-     }},
-    {"Each end has a root unmounted at once: the owner's reference leads into a root that it "
-     "unmounted, to an entity that is not on the link.",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.kind == Kind::unmount && off.unmounted[int(other(step.end))];
-       });
-     }},
-    {"The mirror unmounts a root before what the owner changed, or a new pair of links sent, has "
-     "arrived: the mirror's id names another copy than the one in its place.",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && step.kind == Kind::unmount && off.changed[0];
-       });
-     }},
-    {"The mirror's host sets the reference, and the owner unmounts a root, in either order: the "
-     "mirror announces its copy of the owner's entity as one of its own, and after the owner "
-     "unmounts the other root too, the mirror calls that id known and the owner has no entry for "
-     "it.",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return (step.end == End::mirror && step.kind == Kind::refer && off.unmounted[0]) ||
-                (step.end == End::owner && step.kind == Kind::unmount && off.mirrorReferred);
-       });
-     }},
     {"The mirror's host sets the reference after it unmounted a root: its ledger keeps an "
      "unfollowed id for an entity that has another id on the link.",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
          return step.end == End::mirror && step.kind == Kind::refer && off.unmounted[1];
+       });
+     }},
+    {"The mirror's host has moved the fru or the device to the side link, and later any host call "
+     "is made but moving it back, or the reference is set back to the device: the link closes "
+     "(psu/powerSupplySlot/1/deviceBase mirrors another link's owner already).",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         bool const delivers = step.kind > Kind::newPair;
+         bool const moved =
+             off.mirrorMoved.contains(Target::fru) || off.mirrorMoved.contains(Target::device);
+         return moved && !delivers && step.kind != Kind::moveBack;
+       });
+     }},
+    {"The mirror's host moves an adapter to the side link while the owner has a root unmounted, "
+     "and a host sets the reference into that root, before or after: the link closes "
+     "(aux/powerSupplySlot/1/deviceBase mirrors another link's owner already).",
+     [](auto const& steps) {
+       return anyStep(steps,
+                      [](Step const& step, Off const& off) {
+                        return step.end == End::mirror && step.kind == Kind::moveAway &&
+                               off.unmounted[0];
+                      }) &&
+              std::ranges::any_of(steps, [](Step const& step) { return step.kind == Kind::refer; });
+     }},
+    {"The mirror's host sets the reference, the owner unmounts a root, in either order, and the "
+     "mirror then unmounts a root: the owner's fru refers to the device of the root that it "
+     "unmounted, which is not on the link.",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         return step.end == End::mirror && step.kind == Kind::unmount && off.unmounted[0] &&
+                off.mirrorReferred;
        });
      }},
 };
@@ -426,6 +420,7 @@ public:
   void changeAgain() {
     auto const slot = owner_.slot();
     auto const fru = owner_.fru();
+    require(slot && fru, "the owner's tree has lost its slot or its fru");
     slot->invertFanDirectionIs(!slot->invertFanDirection());
     slot->invertFanDirectionIs(!slot->invertFanDirection());
     auto const referent = fru->deviceBase();
@@ -743,6 +738,7 @@ struct Explored {
 /// Runs the sequence on a new world, and then its end. Whether every step did something.
 bool run(bool mirrorWrites, std::vector<Step> const& steps, std::string* key, Explored& explored) {
   try {
+    if (std::getenv("WATTBAY_EXPLORE_TRACE")) std::cerr << "runs: " << describe(steps) << std::endl;
     World world(mirrorWrites);
     for (auto const& step : steps) {
       if (!world.apply(step)) return false;
@@ -750,8 +746,13 @@ bool run(bool mirrorWrites, std::vector<Step> const& steps, std::string* key, Ex
     *key = world.key();
     world.finish();
   } catch (std::exception const& error) {
-    if (std::getenv("WATTBAY_EXPLORE_LIST"))
-      std::cout << "fails: " << describe(steps) << "\n  " << error.what() << "\n";
+    if (std::getenv("WATTBAY_EXPLORE_LIST")) {
+      std::cout << "fails: " << describe(steps) << "\n  " << error.what() << "\n  held back by:";
+      for (std::size_t held = 0; held < heldBack.size(); ++held) {
+        if (heldBack[held].matches(steps)) std::cout << ' ' << held + 1;
+      }
+      std::cout << "\n";
+    }
     auto& found = explored.failures[kindOf(error.what())];
     if (found.times++ == 0 || steps.size() < found.shortest.size()) found.shortest = steps;
     if (key->empty()) *key = "failed " + describe(steps);
