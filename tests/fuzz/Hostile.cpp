@@ -90,16 +90,19 @@ private:
   std::vector<Ptr<Zor::Entity::ZorNboAttrLogSa>> kept_;
 };
 
-/// What the link keeps for entities off it, it keeps by odd id. A peer that names entities by even
-/// ids, as an older one may, is not yet one whose entities the host takes off or unfollows; nor is
-/// one whose stream cannot be cut into records, which may hide such ids.
-bool mayCallTheHost(std::span<std::byte const> stream) {
+/// What the link keeps for entities off it, it keeps by an odd id of the peer's role. A peer that
+/// names entities by even ids, as an older one may, or announces one under an id of the receiver's
+/// role, is not yet one whose entities the host takes off or unfollows; nor is one whose stream
+/// cannot be cut into records, which may hide such ids. `peers` is the low two bits of the peer's
+/// ids.
+bool mayCallTheHost(std::span<std::byte const> stream, int peers) {
   Bytes rest;
   for (auto const& record : decode(stream, &rest)) {
     auto const& payload = record.payload;
     bool const announces = record.kindCode == 0x97 || record.attr == 0x88 || record.attr == 0x90;
-    if (record.entity % 2 == 0 || (announces && payload.size() >= 8 &&
-                                   std::to_integer<int>(payload[payload.size() - 8 + 3]) % 2 == 0))
+    if (record.entity % 2 == 0 ||
+        (announces && payload.size() >= 8 &&
+         (std::to_integer<int>(payload[payload.size() - 8 + 3]) & 3) != peers))
       return false;
   }
   return rest.empty();
@@ -251,7 +254,7 @@ std::string survive(std::span<std::byte const> input) {
     mount(link, chassis);
     drain(link);
     if (!isMirror) withRealIds(stream, idOn(link, chassis.slots));
-    Host host(link, chassis, mayCallTheHost(stream));
+    Host host(link, chassis, mayCallTheHost(stream, isMirror ? 1 : 3));
     error = feed(link, host, stream, split);
   }
 
