@@ -85,7 +85,7 @@ public:
     constexpr auto obstacles =
         mute | inbound | resyncMark | writeHold | readOnlyProxy | alwaysDefer;
     constexpr auto needed = writeEnable | streaming;
-    if ((flags_.value() & (obstacles | needed)) == needed && !flowIn_ && zorEntity() &&
+    if ((flags_.value() & (obstacles | needed)) == needed && !flowIn() && zorEntity() &&
         out_->hasSufficientBuffer() && !(applyingMirror() && zorIsTwinsRecord())) {
       return true;
     }
@@ -141,7 +141,7 @@ public:
   void handleAttrTransaction(AttributeId id, AttrTransactionType type, unsigned int) override;
   void syncModeIs(SyncMode mode) override;
   /// Whether the peer is in the middle of sending that attribute.
-  bool handlingFlowInFor(AttributeId id) const { return flowIn_ && flowIn_->concerns(id); }
+  bool handlingFlowInFor(AttributeId id) const { return flowIn() && flowIn()->concerns(id); }
   /// On a link that is not established yet, an inbound adapter begins a transaction on each child,
   /// collection and queue in continuous mode, and ends it in any other.
   void zorRunTransactionStep();

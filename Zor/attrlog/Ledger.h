@@ -152,13 +152,17 @@ public:
   /// The peer knows the adapter's entity, and has it under that parent's id where one is given. If
   /// nobody had announced it, this end has.
   void placed(StreamAdapter& adapter, std::optional<EntityId> const& under);
+  /// What is on its way in for the adapter's entity, which goes on where an adapter comes back.
+  void flowInIs(StreamAdapter& adapter, Ptr<FlowIn> flow) {
+    adapter.entry_.flowIn_ = std::move(flow);
+  }
   /// The adapter leaves the link: the peer is owed a release if this end announced the entity, and
   /// what the link knew of its references goes. The caller drops its flow-out first. Letting go
   /// of the entity comes last, since that may be its end, and its handlers may do anything.
   Ptr<StreamAdapter> leave(EntityId const& id, Release why);
   /// The peer keeps the id for another entity: the adapter leaves without a release.
   void disown(StreamAdapter& adapter) {
-    adapter.announcer_ = Announcer::nobody;
+    adapter.entry_.announcer_ = Announcer::nobody;
     disowned_.insert(adapter.id_);
   }
   /// Whether the id is one of this end's that has left the link with a release, sent or owed: the

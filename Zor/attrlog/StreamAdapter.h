@@ -77,8 +77,10 @@ public:
   EntityId entityId() const { return id_; }
   /// Whether another link knows the same entity by the same id.
   bool hasUnifiedEntityId() const;
-  Announcer announcer() const { return announcer_; }
-  bool isKnownToPeer() const { return announcer_ != Announcer::nobody; }
+  Announcer announcer() const { return entry_.announcer(); }
+  bool isKnownToPeer() const { return entry_.announcer() != Announcer::nobody; }
+  /// The id of the parent under which the peer has the entity; null for an orphan.
+  EntityId const& announcedUnder() const { return entry_.under(); }
 
   /// Leaves the streaming flag alone.
   void zor_bitSetIs(Zor_BitSet flags) override;
@@ -107,7 +109,7 @@ public:
 
   /// What is owed to the peer, or null. The streaming flag is set exactly while there is none.
   Ptr<NboAttrLog::FlowOut> const& flowOut() const { return flowOut_; }
-  Ptr<NboAttrLog::FlowIn> const& flowIn() const { return flowIn_; }
+  Ptr<NboAttrLog::FlowIn> const& flowIn() const { return entry_.flowIn(); }
   bool continueFlowOut() const { return demuxer_ && out_->hasRoomForATurn(); }
   /// Schedules the entity's whole state.
   void doThis();
@@ -175,11 +177,7 @@ protected:
   Ptr<NboAttrLog::Out> out_;
   NboAttrLog::Demuxer* demuxer_ = nullptr;
   Ptr<NboAttrLog::FlowOut> flowOut_;
-  Ptr<NboAttrLog::FlowIn> flowIn_;
   EntityId id_;
-  /// The id of the parent under which the peer has the entity; null for an orphan.
-  EntityId announcedUnder_;
-  Announcer announcer_ = Announcer::nobody;
 
 private:
   friend class NboAttrLog::Demuxer;
@@ -191,15 +189,35 @@ private:
   SyncMode syncMode_ = syncModeContinuous;
   AttributeId inboundAttrId_ = 0;
   Ptr<MsgChannel::Constrainer::ZorEntry> msgChannel_;
-  Ptr<Entity> held_;
-  /// The link's note of each reference of the entity: what it leads to, and where the link lists
-  /// it under that referent.
-  struct Reference {
-    AttributeId id;
-    Entity const* referent; // only compared, never followed
-    std::size_t place;
+
+  /// The half of the link's entry for the id that is kept here, where a record finds it without a
+  /// look-up. Only the ledger writes it; everything else reads it through the accessors above.
+  class LinkEntry {
+  public:
+    Announcer announcer() const { return announcer_; }
+    EntityId const& under() const { return under_; }
+    Ptr<NboAttrLog::FlowIn> const& flowIn() const { return flowIn_; }
+    bool holds() const { return held_ != nullptr; }
+
+  private:
+    friend class NboAttrLog::Ledger;
+    /// The link's note of each reference of the entity: what it leads to, and where the link
+    /// lists it under that referent.
+    struct Reference {
+      AttributeId id;
+      Entity const* referent; // only compared, never followed
+      std::size_t place;
+    };
+
+    Announcer announcer_ = Announcer::nobody;
+    EntityId under_;
+    /// What was on its way in from the peer, or null.
+    Ptr<NboAttrLog::FlowIn> flowIn_;
+    /// The entity, where the link keeps it alive for the peer.
+    Ptr<Entity> held_;
+    std::vector<Reference> references_;
   };
-  std::vector<Reference> references_;
+  LinkEntry entry_;
 };
 
 } // namespace Zor

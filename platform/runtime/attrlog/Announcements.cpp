@@ -205,7 +205,7 @@ Ptr<Adapter> Adapter::zorChildAdapterIs(AttributeId id, Zor_BitSet flags, Entity
   // let go of or a move from another link, and the peer may have removed the child meanwhile. A
   // child that the peer announced is the peer's to name, and stays where the peer has it.
   auto const outside = [this](Adapter const& old) {
-    auto const under = old.announcedUnder_;
+    auto const under = old.announcedUnder();
     if (under == id_) return false;
     return !under || demuxer_->reactor(under) || old.announcer() == Announcer::thisEnd;
   };

@@ -57,7 +57,7 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
     auto const known = ledger_.unlend(id);
     bind(adapter, id);
     ledger_.placed(adapter, known->under);
-    adapter.flowIn_ = known->flowIn;
+    ledger_.flowInIs(adapter, known->flowIn);
     // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
     (known->adapter == &adapter ? owed : left) = known->owed;
   } else {
@@ -148,8 +148,8 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
 
 void Demuxer::withdraw(StreamAdapter& adapter) {
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
-  bool const announcedByPeer = adapter.announcer_ == Announcer::peer;
-  auto const under = adapter.announcedUnder_;
+  bool const announcedByPeer = adapter.announcer() == Announcer::peer;
+  auto const under = adapter.announcedUnder();
   // Where this end writes, what the entity owes leaves with it, and the adapter stays to note what
   // changes while it is off, even if its host lets go of it. One in its own turn may yet drop what
   // it owes, and so owes everything.
@@ -171,7 +171,7 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
     // One that its host has switched off may have missed a change.
     if (!adapter.hasNotificationActive()) owed->oweFrom(adapter.zorLoggedAttrs(), 0);
   }
-  auto const flowIn = adapter.flowIn_;
+  auto const flowIn = adapter.flowIn();
   reactorDel(adapter.id_);
   // A move takes the descendants off this link too, and the ids that this end gave them with them.
   // What refers to those here is written again, which announces them anew: the peer's copy may
@@ -223,7 +223,7 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
 void Demuxer::dropPeersAnnouncementsIn(Entity& root) {
   std::vector<Entity*> visited;
   for (auto const& adapter : onlyReachableFrom(root, &visited)) {
-    if (adapter->announcer_ == Announcer::peer && adapter->zorNotifierEntity()) displace(*adapter);
+    if (adapter->announcer() == Announcer::peer && adapter->zorNotifierEntity()) displace(*adapter);
   }
   std::vector<EntityId> lent;
   for (auto const* entity : visited) {
@@ -241,11 +241,11 @@ void Demuxer::lendDescendants(Entity& entity) {
     if (!owned) return;
     auto* const adapter = reactorOf(target);
     if (!adapter) return;
-    if (adapter->announcer_ == Announcer::peer)
+    if (adapter->announcer() == Announcer::peer)
       ledger_.lend(adapter->id_, {.standing = Standing::lent,
                                   .entity = &target,
-                                  .under = adapter->announcedUnder_,
-                                  .flowIn = adapter->flowIn_,
+                                  .under = adapter->announcedUnder(),
+                                  .flowIn = adapter->flowIn(),
                                   .attrs = adapter->zorLoggedAttrs()});
     target.zorForEachTarget(note);
   };
@@ -266,7 +266,7 @@ void Demuxer::displace(StreamAdapter& adapter) {
 
 void Demuxer::forgetLeft(EntityId const& id, Entity const* held) {
   auto* const known = reactor(id);
-  if (!known || known->announcer_ != Announcer::thisEnd) return;
+  if (!known || known->announcer() != Announcer::thisEnd) return;
   auto const* entity = known->zorNotifierEntity();
   // One whose parent is on the link is where the peer will hear of it.
   if (!entity || entity == held) return;
@@ -316,17 +316,18 @@ bool Demuxer::checkEphemeralEntityDeletion(Entity* child, EntityId const& id, bo
 
 Ptr<FlowIn> Demuxer::flowIn(EntityId const& id) const {
   auto const* adapter = reactor(id);
-  return adapter ? adapter->flowIn_ : nullptr;
+  return adapter ? adapter->flowIn() : nullptr;
 }
 
 Ptr<FlowIn> Demuxer::flowInIs(EntityId const& id) {
-  auto& flow = ValidPtr(Ptr<StreamAdapter>(reactor(id)))->flowIn_;
-  if (!flow) flow = make<FlowIn>();
+  Ptr<StreamAdapter> const adapter = reactor(id);
+  auto flow = ValidPtr(adapter)->flowIn();
+  if (!flow) ledger_.flowInIs(*adapter, flow = make<FlowIn>());
   return flow;
 }
 
 void Demuxer::flowInDel(EntityId const& id) {
-  if (auto* adapter = reactor(id)) adapter->flowIn_ = nullptr;
+  if (auto* adapter = reactor(id)) ledger_.flowInIs(*adapter, nullptr);
 }
 
 void Demuxer::throwPeerMayNotWrite(Entity const* entity, char const* roles) const {

@@ -97,7 +97,7 @@ void Demuxer::checkOneOwnerUnder(StreamAdapter const& parent, EntityId const& id
   for (auto* other : globalNboAttrLogDemuxerManager().linksOf(*entity)) {
     if (other == this || !other->isMirror_) continue;
     auto const* twin = other->reactorOf(*entity);
-    if (!twin || twin->id_ != parent.id_ || twin->announcer_ != StreamAdapter::Announcer::peer)
+    if (!twin || twin->id_ != parent.id_ || twin->announcer() != StreamAdapter::Announcer::peer)
       continue;
     // What the id names here has left its place: the other link has applied what this peer did
     // not send, so one of the two is a second owner.
@@ -299,7 +299,7 @@ void Demuxer::stopFollowing(Entity& root) {
     left.emplace_back(entity);
     // The owner does not know of this, and may yet refer to the entity, or to a child that it adds
     // to it, from another root.
-    if (adapter->announcer_ == StreamAdapter::Announcer::peer) {
+    if (adapter->announcer() == StreamAdapter::Announcer::peer) {
       ledger_.unfollow(adapter->id_, entity->fwkType(),
                        adapter->zorLoggedAttrs().empty() ? entity : nullptr);
     }
@@ -315,7 +315,7 @@ void Demuxer::withdrawOwnAnnouncements(Entity& root) {
   std::vector<Ptr<Entity>> withdrawn;
   for (auto const& adapter : onlyReachableFrom(root)) {
     auto* const entity = adapter->zorNotifierEntity();
-    if (!entity || adapter->announcer_ != StreamAdapter::Announcer::thisEnd) continue;
+    if (!entity || adapter->announcer() != StreamAdapter::Announcer::thisEnd) continue;
     withdrawn.emplace_back(entity);
     detach(*adapter);
   }

@@ -52,7 +52,7 @@ void Adapter::handleAttrDeserialization(AttributeId id, DeserializationOptions o
 std::optional<String8> Adapter::zorReadPiece(AttributeId id, std::optional<unsigned int> index,
                                              In& in, std::size_t size) {
   if (!demuxer_) return std::nullopt;
-  auto flow = flowIn_;
+  auto flow = flowIn();
   bool const continues = flow && flow->aid() == id && (!index || zorFlowInIdxMatches(flow, *index));
   String8::Iterator fresh;
   auto& text = continues ? *zorFlowInIterator<String8::Iterator>(flow.get(), id, true) : fresh;
@@ -83,14 +83,14 @@ void Adapter::handleAttrTransaction(AttributeId id, AttrTransactionType type, un
 
   if (type == attrTransactionBegin && !flags_.has(mute)) {
     demuxer_->flowInIs(id_)->transactionIs(id);
-  } else if (flowIn_) {
+  } else if (flowIn()) {
     // The rest of a text that is dropped by mistake would pass for a whole one.
-    if (type == attrTransactionAbort && (isQueue(*this, id) || flowIn_->aid() == id))
-      dropParkedText(flowIn_);
+    if (type == attrTransactionAbort && (isQueue(*this, id) || flowIn()->aid() == id))
+      dropParkedText(flowIn());
     // Before the sweep, so that what its handlers change is a local change like any other.
-    if (type == attrTransactionEnd && flowIn_->transaction() == id)
-      flowIn_->transactionIs(std::nullopt);
-    if (flowIn_->isEmpty()) demuxer_->flowInDel(id_);
+    if (type == attrTransactionEnd && flowIn()->transaction() == id)
+      flowIn()->transactionIs(std::nullopt);
+    if (flowIn()->isEmpty()) demuxer_->flowInDel(id_);
   }
   if (type != attrTransactionAbort) zorResync(id, type == attrTransactionBegin);
 }

@@ -82,10 +82,10 @@ void Ledger::holdingIs(StreamAdapter const& adapter, bool holds) {
 auto Ledger::entry(EntityId const& id) const -> Entry {
   if (auto* const adapter = adapters_[id]) {
     return {adapter->isKnownToPeer() ? Standing::known : Standing::pending,
-            adapter->announcer_,
+            adapter->entry_.announcer_,
             adapter->zorNotifierEntity(),
-            adapter->held_ != nullptr,
-            adapter->announcedUnder_,
+            adapter->entry_.held_ != nullptr,
+            adapter->entry_.under_,
             adapter};
   }
   auto const kept = kept_.find(id);
@@ -154,10 +154,10 @@ void Ledger::replace(StreamAdapter& adapter, StreamAdapter& other) {
   adapter.id_ = other.id_;
   adapter.demuxer_ = &link_;
   adapter.flags_.flagIs(streaming, true);
-  adapter.announcer_ = std::exchange(other.announcer_, Announcer::nobody);
-  adapter.announcedUnder_ = std::exchange(other.announcedUnder_, {});
-  adapter.flowIn_ = std::move(other.flowIn_);
-  adapter.held_ = std::move(other.held_);
+  adapter.entry_.announcer_ = std::exchange(other.entry_.announcer_, Announcer::nobody);
+  adapter.entry_.under_ = std::exchange(other.entry_.under_, {});
+  adapter.entry_.flowIn_ = std::move(other.entry_.flowIn_);
+  adapter.entry_.held_ = std::move(other.entry_.held_);
   adapters_.replace(adapter.id_, &adapter);
   holdingIs(other, false);
   holdingIs(adapter, !adapter.isWeakReference());
@@ -169,19 +169,19 @@ void Ledger::replace(StreamAdapter& adapter, StreamAdapter& other) {
 
 void Ledger::announcedByPeer(StreamAdapter& adapter, Ptr<Entity> held) {
   peerAnnounced(adapter.id_);
-  adapter.announcer_ = Announcer::peer;
-  adapter.held_ = std::move(held);
+  adapter.entry_.announcer_ = Announcer::peer;
+  adapter.entry_.held_ = std::move(held);
 }
 
 void Ledger::placed(StreamAdapter& adapter, std::optional<EntityId> const& under) {
-  if (!adapter.isKnownToPeer()) adapter.announcer_ = Announcer::thisEnd;
-  if (under) adapter.announcedUnder_ = *under;
+  if (!adapter.isKnownToPeer()) adapter.entry_.announcer_ = Announcer::thisEnd;
+  if (under) adapter.entry_.under_ = *under;
 }
 
 Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
   Ptr<StreamAdapter> adapter = adapters_[id];
   if (!adapter) return nullptr;
-  if (adapter->announcer_ == Announcer::thisEnd && link_.state() != Demuxer::closed)
+  if (adapter->entry_.announcer_ == Announcer::thisEnd && link_.state() != Demuxer::closed)
     releases_.emplace_back(id, why);
   eraseHolder(toReport_, id);
   eraseHolder(reported_, id);
@@ -196,10 +196,10 @@ Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
 
   adapter->flags_.flagIs(streaming, false);
   adapter->demuxer_ = nullptr;
-  adapter->flowIn_ = nullptr;
-  adapter->announcer_ = Announcer::nobody;
-  adapter->announcedUnder_ = {};
-  adapter->held_ = nullptr;
+  adapter->entry_.flowIn_ = nullptr;
+  adapter->entry_.announcer_ = Announcer::nobody;
+  adapter->entry_.under_ = {};
+  adapter->entry_.held_ = nullptr;
   return adapter;
 }
 
@@ -386,7 +386,7 @@ void Ledger::rootLeft(Entity const& entity) {
     return;
   }
   auto const* adapter = link_.reactorOf(entity);
-  if (adapter && adapter->announcer_ == Announcer::peer && !entity.zorParent())
+  if (adapter && adapter->entry_.announcer_ == Announcer::peer && !entity.zorParent())
     rootIs({adapter->id_, entity.fwkType(), entity.name(), nullptr});
 }
 
@@ -439,8 +439,8 @@ std::pair<EntityId, Ledger::Release> Ledger::nextRelease() {
 }
 
 void Ledger::referenceIs(StreamAdapter& holder, AttributeId id, Entity const* referent) {
-  auto& references = holder.references_;
-  auto known = std::ranges::find(references, id, &StreamAdapter::Reference::id);
+  auto& references = holder.entry_.references_;
+  auto known = std::ranges::find(references, id, &StreamAdapter::LinkEntry::Reference::id);
   if (known != references.end()) {
     if (known->referent == referent) return;
     unlist(holder, known - references.begin());
@@ -474,21 +474,22 @@ void Ledger::noteReferences(StreamAdapter& holder) {
 }
 
 void Ledger::forgetReferences(StreamAdapter& holder) {
-  for (std::size_t at = 0; at < holder.references_.size(); ++at) unlist(holder, at);
-  holder.references_.clear();
+  for (std::size_t at = 0; at < holder.entry_.references_.size(); ++at) unlist(holder, at);
+  holder.entry_.references_.clear();
 }
 
 // The last in the list takes the place of the one that goes, and its holder learns of it.
 void Ledger::unlist(StreamAdapter const& holder, std::size_t at) {
-  auto const& reference = holder.references_[at];
+  auto const& reference = holder.entry_.references_[at];
   auto const found = referrers_.find(reference.referent);
   auto& list = found->second;
   auto const last = list.back();
   list[reference.place] = last;
   list.pop_back();
   if (reference.place < list.size()) {
-    std::ranges::find(last.holder->references_, last.id, &StreamAdapter::Reference::id)->place =
-        reference.place;
+    std::ranges::find(last.holder->entry_.references_, last.id,
+                      &StreamAdapter::LinkEntry::Reference::id)
+        ->place = reference.place;
   }
   if (!list.empty()) return;
   referrers_.erase(found);
@@ -611,22 +612,22 @@ std::string Ledger::audit(bool idle) const {
     auto const id = adapter->id_;
     if (adapter->demuxer_ != &link_)
       fault(format("the adapter under id %llu is on another link", number(id)));
-    if (adapter->announcer_ == Announcer::thisEnd && !gaveOut(id))
+    if (adapter->entry_.announcer_ == Announcer::thisEnd && !gaveOut(id))
       fault(format("id %llu was not given out by this link", number(id)));
     // An id goes out only once the peer knows it, or in the record that announces it.
     if (!adapter->isKnownToPeer() && writes && open && !adapter->flowOut_ &&
         !(adapter->zorNotifierEntity() && ownersToAnnounce(*adapter->zorNotifierEntity())))
       fault(format("id %llu is unknown to the peer, and nothing will announce it", number(id)));
-    if (adapter->held_ && adapter->announcer_ != Announcer::peer)
+    if (adapter->entry_.held_ && adapter->entry_.announcer_ != Announcer::peer)
       fault(
           format("the entity of id %llu is held, though the peer did not announce it", number(id)));
-    for (auto const& [attr, referent, place] : adapter->references_) {
+    for (auto const& [attr, referent, place] : adapter->entry_.references_) {
       auto const listed = referrers_.find(referent);
       if (listed == referrers_.end() || place >= listed->second.size() ||
           listed->second[place].holder != adapter || listed->second[place].id != attr)
         fault(format("the reference %d of id %llu is not listed where it says", attr, number(id)));
     }
-    references += adapter->references_.size();
+    references += adapter->entry_.references_.size();
     // One that heard every change knows what each of its references leads to.
     auto const* entity = adapter->zorNotifierEntity();
     if (!entity || !adapter->hasNotificationActive()) continue;
@@ -634,8 +635,8 @@ std::string Ledger::audit(bool idle) const {
     entity->zorForEachReferent(
         [](void* given, AttributeId id, Entity const& referent) {
           auto const [adapter, faults] = *static_cast<decltype(context)*>(given);
-          auto const& known = adapter->references_;
-          auto const note = std::ranges::find(known, id, &StreamAdapter::Reference::id);
+          auto const& known = adapter->entry_.references_;
+          auto const note = std::ranges::find(known, id, &StreamAdapter::LinkEntry::Reference::id);
           if (note == known.end() || note->referent != &referent)
             faults->append(format("the link does not know where reference %d of id %llu leads\n",
                                   id, 0ull + adapter->entityId().value())
