@@ -29,6 +29,8 @@ class Demuxer;
 ///   its type, and the entity if it can be a referent, until the owner releases it.
 /// - An id of this end's that has left the link is released, first in the queue of releases that
 ///   the peer is owed, then no more.
+/// - An id of this end's that has left the link without a release, since the peer keeps it for a
+///   copy of its own, is disowned until an adapter takes it again.
 ///
 /// Beside the entries: what refers to each entity on the link (each adapter keeps its own half of
 /// that list), what the peer wrote into a reference, which references one end could not place, the
@@ -40,7 +42,15 @@ public:
   /// Why the end that announced an entity no longer speaks of it.
   enum class Release : std::uint8_t { withdrawn, died };
   /// How an id stands on the link.
-  enum class Standing : std::uint8_t { unknown, pending, known, lent, unfollowed };
+  enum class Standing : std::uint8_t {
+    unknown,
+    pending,
+    known,
+    lent,
+    unfollowed,
+    released,
+    disowned
+  };
 
   /// One id's entry, as it is now.
   struct Entry {
@@ -56,7 +66,8 @@ public:
     StreamAdapter* adapter = nullptr;
   };
 
-  /// What the link keeps for an id of the peer's that has no adapter here.
+  /// What the link keeps for an id that has no adapter here: one of the peer's that is lent or
+  /// unfollowed, or one of this end's that is disowned, which keeps nothing else.
   struct Kept {
     Standing standing;
     Ptr<Entity> entity;
@@ -161,14 +172,11 @@ public:
   /// of the entity comes last, since that may be its end, and its handlers may do anything.
   Ptr<StreamAdapter> leave(EntityId const& id, Release why);
   /// The peer keeps the id for another entity: the adapter leaves without a release.
-  void disown(StreamAdapter& adapter) {
-    adapter.entry_.announcer_ = Announcer::nobody;
-    disowned_.insert(adapter.id_);
-  }
+  void disown(StreamAdapter& adapter);
   /// Whether the id is one of this end's that has left the link with a release, sent or owed: the
   /// peer may name it in what it sent before the release arrived, and lets go of it then.
   bool released(EntityId const& id) const {
-    return !adapters_[id] && gaveOut(id) && !disowned_.contains(id);
+    return !adapters_[id] && gaveOut(id) && !isDisowned(id);
   }
 
   // Lent and unfollowed
@@ -195,7 +203,9 @@ public:
   }
   /// Calls `f(id, entry)` for each lent or unfollowed id, in their order.
   void forEachKept(auto const& f) const {
-    for (auto const& [id, kept] : kept_) f(id, kept);
+    for (auto const& [id, kept] : kept_) {
+      if (kept.standing != Standing::disowned) f(id, kept);
+    }
   }
   Kept const* unfollowed(EntityId const& id) const;
   void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent);
@@ -324,6 +334,11 @@ public:
 private:
   /// Whether an id is of the peer's role.
   bool isPeers(EntityId const& id) const;
+  bool isDisowned(EntityId const& id) const {
+    if (disowned_ == 0) return false;
+    auto const found = kept_.find(id);
+    return found != kept_.end() && found->second.standing == Standing::disowned;
+  }
   void unlist(StreamAdapter const& holder, std::size_t at);
   void unindex(std::uint64_t root);
   /// Tells the process whether this link lends the entity, or carries the adapter, which holds
@@ -366,8 +381,9 @@ private:
   /// By type, since a root is looked for among those of its own. Those that leave the link leave
   /// this too.
   std::map<ZorType const*, std::set<EntityId>> orphansMade_;
-  /// Ids of this end's that left the link without a release, until they are on it again.
-  std::set<EntityId> disowned_;
+  /// How many of the entries are disowned, so that an id that comes onto the link looks for its
+  /// entry only if there can be one.
+  std::size_t disowned_ = 0;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
   /// The adapters on this link that hold their entities by counted references.
   std::unordered_set<StreamAdapter const*> holding_;

@@ -36,6 +36,10 @@ Has has(Ledger::Entry const& entry) {
   case Standing::known: return entry.announcer == Announcer::thisEnd ? Has::mine : Has::theirs;
   case Standing::lent: return Has::lent;
   case Standing::unfollowed: return Has::unfollowed;
+  // The peer may still name an id that this end released or disowned, but this end has no entity
+  // for it.
+  case Standing::released:
+  case Standing::disowned: return Has::none;
   }
   return Has::none;
 }

@@ -89,8 +89,16 @@ auto Ledger::entry(EntityId const& id) const -> Entry {
             adapter};
   }
   auto const kept = kept_.find(id);
-  if (kept == kept_.end()) return {};
+  Entry none{};
+  if (kept == kept_.end()) {
+    none.standing = gaveOut(id) ? Standing::released : Standing::unknown;
+    return none;
+  }
   auto const& found = kept->second;
+  if (found.standing == Standing::disowned) {
+    none.standing = Standing::disowned;
+    return none;
+  }
   return {found.standing, Announcer::peer, found.entity.get(), found.standing == Standing::lent,
           found.under,    nullptr};
 }
@@ -141,7 +149,10 @@ bool Ledger::peerMayNotKnow(EntityId const& id) const {
 }
 
 void Ledger::enter(StreamAdapter& adapter, EntityId const& id) {
-  if (!disowned_.empty()) disowned_.erase(id);
+  if (isDisowned(id)) {
+    kept_.erase(id);
+    --disowned_;
+  }
   adapter.id_ = id;
   adapters_.insert(id, &adapter);
   holdingIs(adapter, !adapter.isWeakReference());
@@ -201,6 +212,13 @@ Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
   adapter->entry_.under_ = {};
   adapter->entry_.held_ = nullptr;
   return adapter;
+}
+
+void Ledger::disown(StreamAdapter& adapter) {
+  adapter.entry_.announcer_ = Announcer::nobody;
+  Kept disowned{};
+  disowned.standing = Standing::disowned;
+  if (kept_.try_emplace(adapter.id_, std::move(disowned)).second) ++disowned_;
 }
 
 auto Ledger::lent(EntityId const& id) -> Kept* {
@@ -299,7 +317,8 @@ bool Ledger::inUnfollowedTree(Entity const& entity) const {
 }
 
 void Ledger::forget(EntityId const& id) {
-  if (!unlend(id)) kept_.erase(id);
+  if (unlend(id) || isDisowned(id)) return;
+  kept_.erase(id);
 }
 
 namespace {
@@ -533,7 +552,7 @@ void Ledger::died(Entity const& copy) {
 void Ledger::clear() {
   releases_.clear();
   orphansMade_.clear();
-  disowned_.clear();
+  disowned_ = 0;
   displaced_.clear();
   referrers_.clear();
   dead_.clear();
@@ -551,7 +570,17 @@ std::string Ledger::audit(bool idle) const {
   auto const number = [](EntityId const& id) { return 0ull + id.value(); };
   std::size_t lentCount = 0;
   std::size_t lentReferences = 0;
+  std::size_t disownedCount = 0;
   for (auto const& [id, kept] : kept_) {
+    // An id that this end disowned is its own, and only until an adapter takes it again.
+    if (kept.standing == Standing::disowned) {
+      ++disownedCount;
+      if (adapters_[id] || !gaveOut(id))
+        fault(format("disowned id %llu is in use or not given out by this link", number(id)));
+      if (kept.entity || kept.type || kept.adapter || kept.owed || kept.flowIn)
+        fault(format("disowned id %llu keeps an entity or what it owes", number(id)));
+      continue;
+    }
     // What this end keeps for the peer's ids, it keeps only until the peer releases them.
     if (adapters_[id] || !id.isOdd())
       fault(format("kept id %llu is in use or not the peer's", number(id)));
@@ -585,6 +614,7 @@ std::string Ledger::audit(bool idle) const {
   for (auto const& [referent, list] : lentReferrers_) lentListed += list.size();
   if (lentListed != lentReferences) fault("the lists of lent references and their notes differ");
   if (lentIds_.size() != lentCount) fault("the lent ids are not those of the lent entities");
+  if (disownedCount != disowned_) fault("the count of disowned ids is not that of their entries");
   for (auto const& [copy, note] : dead_) {
     // A note outlives its copy only if the copy went unheard, and its address may be reused.
     if (note->notifier().get() != copy) fault("a dead copy's note has lost the copy");
