@@ -251,9 +251,9 @@ public:
   /// The mirror's host has unmounted the root: its id stays, without the entity. So it does where
   /// the owner's root has arrived into the entity and its mount record is still on its way.
   void rootLeft(Entity const& entity);
-  /// The mirror has made an entity for an orphan that the owner announced, which no root of the
-  /// host's took in: a root whose mount record is on its way, or a referent.
-  void orphanMade(EntityId const& id, ZorType const* type) { orphansMade_[type].insert(id); }
+  /// The mirror has made the adapter's entity for an orphan that the owner announced, which no root
+  /// of the host's took in: a root whose mount record is on its way, or a referent.
+  void orphanMade(StreamAdapter& adapter);
   /// Whether such an orphan, of the same type and key as the entity, is on the link as an orphan
   /// still: the owner does not send it again.
   bool orphanArrivedLike(Entity const& root) const;
@@ -378,8 +378,8 @@ private:
   ByType receiverByType_;
   /// What the next root or receiver is numbered.
   std::uint64_t nextMount_ = 0;
-  /// By type, since a root is looked for among those of its own. Those that leave the link leave
-  /// this too.
+  /// The ids of the entries on the link that were made for orphans, by type, since a root is
+  /// looked for among those of its own.
   std::map<ZorType const*, std::set<EntityId>> orphansMade_;
   /// How many of the entries are disowned, so that an id that comes onto the link looks for its
   /// entry only if there can be one.

@@ -216,6 +216,9 @@ private:
     /// The entity, where the link keeps it alive for the peer.
     Ptr<Entity> held_;
     std::vector<Reference> references_;
+    /// Whether the mirror made the entity for an orphan that the owner announced, which no root
+    /// of its host's took in.
+    bool madeForOrphan_ = false;
   };
   LinkEntry entry_;
 };

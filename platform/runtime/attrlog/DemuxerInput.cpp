@@ -168,13 +168,14 @@ void Demuxer::receiveOrphan() {
   auto const id = readSection(*in_, Out::entityIdSection, [&] { return in_->nextEntityId(); });
   checkAnnouncedId(id, nullptr);
 
+  bool made = isMirror_;
   if (auto root = mountedRootLike(*entity)) {
     checkMirrorsNoOtherLink(*root, id);
     entity = std::move(root);
-  } else if (isMirror_) {
-    ledger_.orphanMade(id, entity->fwkType());
+    made = false;
   }
   entity->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
+  if (auto* const adapter = made ? reactor(id) : nullptr) ledger_.orphanMade(*adapter);
 }
 
 bool Demuxer::standIn(Entity& held, Entity& announced) {

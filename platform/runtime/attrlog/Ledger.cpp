@@ -168,6 +168,7 @@ void Ledger::replace(StreamAdapter& adapter, StreamAdapter& other) {
   adapter.entry_.announcer_ = std::exchange(other.entry_.announcer_, Announcer::nobody);
   adapter.entry_.under_ = std::exchange(other.entry_.under_, {});
   adapter.entry_.flowIn_ = std::move(other.entry_.flowIn_);
+  adapter.entry_.madeForOrphan_ = std::exchange(other.entry_.madeForOrphan_, false);
   adapter.entry_.held_ = std::move(other.entry_.held_);
   adapters_.replace(adapter.id_, &adapter);
   holdingIs(other, false);
@@ -200,9 +201,11 @@ Ptr<StreamAdapter> Ledger::leave(EntityId const& id, Release why) {
   forgetReferences(*adapter);
   adapters_.remove(id);
   holdingIs(*adapter, false);
-  for (auto made = orphansMade_.begin(); made != orphansMade_.end();) {
-    made->second.erase(id);
-    made = made->second.empty() ? orphansMade_.erase(made) : std::next(made);
+  if (std::exchange(adapter->entry_.madeForOrphan_, false)) {
+    for (auto made = orphansMade_.begin(); made != orphansMade_.end();) {
+      made->second.erase(id);
+      made = made->second.empty() ? orphansMade_.erase(made) : std::next(made);
+    }
   }
 
   adapter->flags_.flagIs(streaming, false);
@@ -407,6 +410,13 @@ void Ledger::rootLeft(Entity const& entity) {
   auto const* adapter = link_.reactorOf(entity);
   if (adapter && adapter->entry_.announcer_ == Announcer::peer && !entity.zorParent())
     rootIs({adapter->id_, entity.fwkType(), entity.name(), nullptr});
+}
+
+void Ledger::orphanMade(StreamAdapter& adapter) {
+  auto const* entity = adapter.zorNotifierEntity();
+  if (!entity || adapters_[adapter.id_] != &adapter) return;
+  adapter.entry_.madeForOrphan_ = true;
+  orphansMade_[entity->fwkType()].insert(adapter.id_);
 }
 
 bool Ledger::orphanArrivedLike(Entity const& root) const {
@@ -638,8 +648,17 @@ std::string Ledger::audit(bool idle) const {
   bool const writes = !link_.isMirror() || link_.bothEndsWrite();
   bool const open = link_.state() != Demuxer::closed;
   std::size_t references = 0;
+  std::size_t madeForOrphans = 0;
   for (auto const& adapter : adapters_.all()) {
     auto const id = adapter->id_;
+    // An entity made for an orphan is found among those of its type.
+    if (adapter->entry_.madeForOrphan_) {
+      ++madeForOrphans;
+      auto const* entity = adapter->zorNotifierEntity();
+      auto const made = entity ? orphansMade_.find(entity->fwkType()) : orphansMade_.end();
+      if (made == orphansMade_.end() || !made->second.contains(id))
+        fault(format("id %llu was made for an orphan, but is not found by its type", number(id)));
+    }
     if (adapter->demuxer_ != &link_)
       fault(format("the adapter under id %llu is on another link", number(id)));
     if (adapter->entry_.announcer_ == Announcer::thisEnd && !gaveOut(id))
@@ -674,6 +693,10 @@ std::string Ledger::audit(bool idle) const {
         },
         &context);
   }
+  std::size_t orphansListed = 0;
+  for (auto const& [type, ids] : orphansMade_) orphansListed += ids.size();
+  if (orphansListed != madeForOrphans)
+    fault("the index of the orphans made holds others than the entries made for orphans");
   std::size_t listed = 0;
   for (auto const& [referent, list] : referrers_) listed += list.size();
   if (listed != references) fault("the lists of references and the adapters' notes differ");
