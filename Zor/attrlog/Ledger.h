@@ -128,12 +128,56 @@ public:
     Map const& map_;
   };
 
+  /// What the link does when its host puts an adapter on it.
+  struct PutBack {
+    /// Another adapter of the entity is on the link, whose place the adapter takes, and with it
+    /// what the peer knows. Nothing else has been done.
+    StreamAdapter* replaces = nullptr;
+    /// The adapter has taken the id that the link lent.
+    bool wasLent = false;
+    /// What the entity owes, where the adapter that comes back heard every change meanwhile.
+    Ptr<FlowOut> owed;
+    /// What another adapter of the entity owed: the peer drops a text that it began first.
+    Ptr<FlowOut> left;
+    /// Whether the adapter gets a flow-out, which announces the entity unless the peer knows it.
+    bool writes = false;
+  };
+
   explicit Ledger(Demuxer& link);
   Ledger(Ledger const&) = delete;
   Ledger& operator=(Ledger const&) = delete;
   ~Ledger();
 
   Entry entry(EntityId const& id) const;
+
+  // The events, each of which decides how the ids that it concerns stand afterwards, and tells the
+  // link what to write. The link carries that out.
+
+  /// The host puts an adapter on the link: it takes the place of another of the entity's, the id
+  /// that the link lent, or a new one. Raises what `Demuxer::bind` raises.
+  PutBack putBack(StreamAdapter& adapter);
+  /// The host takes the adapter off the link, whose flow-out the link has dropped. Where the peer
+  /// announced the entity and the link is open, its id is lent, with what is on its way in and
+  /// what the entity owes, if given; else the peer is owed a release if this end announced it.
+  /// Whether the id is lent.
+  bool takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed);
+  /// The host moves an entity to another output, which takes the adapter off this link: the id of
+  /// the peer's is lent, while the adapter still stays for the move to take off.
+  void movingAway(StreamAdapter& adapter);
+  /// The peer names an entity by an id that this end gave out, and has released, in what it sent
+  /// before the release arrived: the adapter keeps the id that it has here, and nothing changes.
+  bool bindsNothing(StreamAdapter const& adapter, EntityId const& id) const {
+    return adapter.demuxer_ == &link_ && released(id);
+  }
+  /// The adapter, which is on no link, takes an id that the peer named: one that this end gave out
+  /// names what this end announced, any other what the peer announced, which the link holds.
+  void bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entity);
+  /// The peer has released the id, which the adapter has if it is on the link. Raises
+  /// AttrLogEntityException for an id that this end announced. Whether the id was a root's.
+  bool releasedByPeer(EntityId const& id, StreamAdapter const* adapter);
+  /// The mirror's host has unmounted a root in whose tree the adapter's entity is, and which
+  /// takes it off the link: an id that the owner announced is unfollowed.
+  void unfollowedAtUnmount(StreamAdapter const& adapter);
 
   // The ids
 

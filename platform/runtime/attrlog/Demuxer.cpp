@@ -40,43 +40,11 @@ ReactorFlags Demuxer::adapterFlags() const {
 
 // Bit 0 makes the id odd, and bit 1 keeps the two ends of a link apart.
 void Demuxer::reactorIs(StreamAdapter& adapter) {
-  // An entity has one id on a link: an adapter that its host brings here, while another serves the
-  // entity, takes that one's place, and with it what the peer knows.
-  if (auto* const entity = adapter.zorNotifierEntity()) {
-    if (auto* const other = reactorOf(*entity); other && other != &adapter) {
-      return takeOver(adapter, *other);
-    }
-  }
-  // What the peer announced is the peer's to name, for as long as it has not released it.
-  Ptr<FlowOut> owed;
-  Ptr<FlowOut> left; // what another adapter of the entity owed
-  auto const* lentId = ledger_.lentIdOf(adapter.zorNotifierEntity());
-  bool const lent = lentId;
-  if (lent) {
-    auto const id = *lentId;
-    auto const known = ledger_.unlend(id);
-    bind(adapter, id);
-    ledger_.placed(adapter, known->under);
-    ledger_.flowInIs(adapter, known->flowIn);
-    // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
-    (known->adapter == &adapter ? owed : left) = known->owed;
-  } else {
-    EntityId id;
-    do {
-      id = ledger_.newId();
-    } while (reactor(id));
-    ledger_.enter(adapter, id);
-  }
-  // Until the peer has been told of the entity, what changes is owed instead of written, and the
-  // flow-out's turn announces it first. Most callers announce it at once; a host that puts an
-  // adapter back on a link, or moves it to another, does not. Either way the entity may have
-  // changed while it was off the link, so it owes everything; an entity that the peer announced,
-  // only what changed.
-  // Nor does a writing mirror announce, under an id of its own, a root that it receives the
-  // owner's into, or what is in a copy that its host has unmounted.
-  auto const* entity = adapter.zorNotifierEntity();
-  if (isMirror_ && (!bothEndsWrite_ || (!lent && entity && ledger_.ownersToAnnounce(*entity))))
-    return;
+  auto back = ledger_.putBack(adapter);
+  if (back.replaces) return takeOver(adapter, *back.replaces);
+  if (!back.writes) return;
+  auto& owed = back.owed;
+  auto const& left = back.left;
   if (!owed) {
     createFlowOut(&adapter, {}, false, 0);
     // The peer drops a text that the other adapter began before it takes one from this.
@@ -127,16 +95,10 @@ void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
   // The peer names an entity by an id that this end has released, in what it sent before the
   // release arrived, and lets go of the id when it does: the entity keeps the id that it has here,
   // which the peer hears of when this end announces it.
-  if (adapter.demuxer_ == this && ledger_.released(id)) return;
+  if (ledger_.bindsNothing(adapter, id)) return;
   if (adapter.demuxer_) adapter.demuxer_->reactorDel(adapter.id_);
   checkAnnouncedId(id, nullptr);
-  ledger_.enter(adapter, id);
-  // An id that this link gave out names an entity that this end announced.
-  if (ledger_.gaveOut(id)) {
-    ledger_.placed(adapter, std::nullopt);
-    return;
-  }
-  ledger_.announcedByPeer(adapter, std::move(entity));
+  ledger_.bound(adapter, id, std::move(entity));
 }
 
 Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
@@ -149,30 +111,26 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId const& id, Release why) {
 void Demuxer::withdraw(StreamAdapter& adapter) {
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
   bool const announcedByPeer = adapter.announcer() == Announcer::peer;
-  auto const under = adapter.announcedUnder();
   // Where this end writes, what the entity owes leaves with it, and the adapter stays to note what
   // changes while it is off, even if its host lets go of it. One in its own turn may yet drop what
   // it owes, and so owes everything.
   Ptr<FlowOut> owed;
-  Ledger::UnknownReferents asks;
   if (announcedByPeer && entity && !adapter.flags_.has(handlingScheduledFlowOut) &&
       (!isMirror_ || bothEndsWrite_)) {
     owed = adapter.flowOut_ ? adapter.flowOut_
                             : adapter.flowOutIs(out_, {}, false, FlowOut::startBeyondAll);
     adapter.freeResyncState(owed);
-    // A reference that the peer has asked for is written once the adapter is back, and one that
-    // this end is to ask for is still asked for: the peer knows the holder by its id.
+    // A reference that the peer has asked for is written once the adapter is back.
     auto const& reported = ledger_.reported();
     for (auto at = reported.lower_bound({adapter.id_, INT32_MIN});
          at != reported.end() && at->first.first == adapter.id_; ++at) {
       owed->dirtyIs(at->first.second, true);
     }
-    asks = ledger_.holdersToReport(adapter.id_);
     // One that its host has switched off may have missed a change.
     if (!adapter.hasNotificationActive()) owed->oweFrom(adapter.zorLoggedAttrs(), 0);
   }
-  auto const flowIn = adapter.flowIn();
-  reactorDel(adapter.id_);
+  if (auto* const leaving = reactor(adapter.id_)) dropFlowOut(*leaving);
+  bool const lent = ledger_.takenOff(adapter, std::move(owed));
   // A move takes the descendants off this link too, and the ids that this end gave them with them.
   // What refers to those here is written again, which announces them anew: the peer's copy may
   // have left the link. A descendant that is still here keeps its own id, and one that the peer
@@ -187,19 +145,7 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
   // end made, which the entity owes.
   bool const writes = !isMirror_ || bothEndsWrite_;
   if (isOpen() && entity && writes && !announcedByPeer) entity->zorForEachTarget(note);
-  // The peer still names the entity by its id, and its adapter takes that id again, and with it
-  // the text that is partly here: the rest of it would pass for a whole one.
-  if (announcedByPeer && isOpen() && entity) {
-    ledger_.lend(adapter.id_, {.standing = Standing::lent,
-                               .entity = entity,
-                               .under = under,
-                               .flowIn = flowIn,
-                               .owed = owed,
-                               .adapter = owed ? &adapter : nullptr,
-                               .attrs = adapter.zorLoggedAttrs()});
-    ledger_.toReportAre(std::move(asks));
-    return;
-  }
+  if (lent) return;
   // The peer would take a member without an id at the end of a walk for one that has gone. The
   // walk is begun again instead, and names the member under its next id.
   auto const parent = entity ? entity->parent() : nullptr;
@@ -241,12 +187,7 @@ void Demuxer::lendDescendants(Entity& entity) {
     if (!owned) return;
     auto* const adapter = reactorOf(target);
     if (!adapter) return;
-    if (adapter->announcer() == Announcer::peer)
-      ledger_.lend(adapter->id_, {.standing = Standing::lent,
-                                  .entity = &target,
-                                  .under = adapter->announcedUnder(),
-                                  .flowIn = adapter->flowIn(),
-                                  .attrs = adapter->zorLoggedAttrs()});
+    ledger_.movingAway(*adapter);
     target.zorForEachTarget(note);
   };
   entity.zorForEachTarget(note);

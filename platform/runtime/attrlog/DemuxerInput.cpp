@@ -210,12 +210,8 @@ void Demuxer::receiveMarker(StreamAdapter& adapter) {
 
 void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   bool const died = in_->nextbool();
-  if (adapter && adapter->announcer() != StreamAdapter::Announcer::peer) {
-    throw AttrLogEntityException("the peer released an entity that it did not announce");
-  }
   Ptr<Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
-  bool const wasRoot = isMirror_ && ledger_.rootDel(id);
-  ledger_.forget(id);
+  bool const wasRoot = ledger_.releasedByPeer(id, adapter);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
   if (died && entity) {

@@ -297,12 +297,7 @@ void Demuxer::stopFollowing(Entity& root) {
     auto* const entity = adapter->zorNotifierEntity();
     if (!entity) continue;
     left.emplace_back(entity);
-    // The owner does not know of this, and may yet refer to the entity, or to a child that it adds
-    // to it, from another root.
-    if (adapter->announcer() == StreamAdapter::Announcer::peer) {
-      ledger_.unfollow(adapter->id_, entity->fwkType(),
-                       adapter->zorLoggedAttrs().empty() ? entity : nullptr);
-    }
+    ledger_.unfollowedAtUnmount(*adapter);
     detach(*adapter);
   }
 }
