@@ -248,6 +248,19 @@ TEST_F(HostCallsWithMirrorWrites, AReplacedAdapterEndsTheTextThatTheOneBeforeItB
   EXPECT_NO_THROW(converge());
 }
 
+// An adapter that its host moves back from a side link takes the place of the one that serves the
+// entity on the first link meanwhile, while a long text of that one is partly written: the mirror
+// drops the part before the text comes again.
+TEST_F(HostCalls, AnAdapterMovedBackOverAnotherEndsTheTextThatTheOtherBegan) {
+  Connection beside;
+  auto const supply = fru(slots, 1);
+  putOn(beside.owner, supply);
+  supply->descriptionIs(textOfSize(400'000));
+  ASSERT_TRUE(supply->zorNboAttrLogSa(links->owner.demuxer().out())->flowOut()->hasParkedText());
+  move(supply, beside.owner, links->owner);
+  EXPECT_NO_THROW(converge());
+}
+
 // An adapter that the owner's host has switched off still holds its entity's id on the link, so
 // what the mirror announces again when its host puts the root back names that entity by it.
 TEST_F(HostCallsWithMirrorWrites, AMirrorsPutBackRootAgreesWithAnAdapterThatTheOwnerSwitchedOff) {
