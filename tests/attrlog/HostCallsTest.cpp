@@ -50,8 +50,8 @@ Ptr<T> copyOn(Connection const& side, Ptr<T> const& original) {
   return Zor::dynamicCast<T>(Ptr<Zor::Entity>(side.mirror.demuxer().referent(id)));
 }
 
-struct HostCalls : Mirrored {
-  HostCalls() { converge(); }
+struct WithAux : Mirrored {
+  explicit WithAux(bool mirrorWrites) : Mirrored(mirrorWrites) { converge(); }
 
   /// A third root, which the mirror follows too.
   void mountAux() {
@@ -63,8 +63,12 @@ struct HostCalls : Mirrored {
   Ptr<ps::SlotDir> const auxCopy = ps::slotDirFactory("aux");
 };
 
-struct HostCallsWithMirrorWrites : Mirrored {
-  HostCallsWithMirrorWrites() : Mirrored(true) { converge(); }
+struct HostCalls : WithAux {
+  HostCalls() : WithAux(false) {}
+};
+
+struct HostCallsWithMirrorWrites : WithAux {
+  HostCallsWithMirrorWrites() : WithAux(true) {}
 };
 
 /// Every id that one end uses the other uses too, for the copy of the same entity; and neither end
@@ -1147,6 +1151,46 @@ TEST_F(HostCalls, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
 
 TEST_F(HostCallsWithMirrorWrites, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
   expectARootTakenOffAtBothEndsToComeBackIntoTheCopy(*this);
+}
+
+/// A writing mirror unmounts aux, and a reference from psu then leads into its copy of aux: the
+/// owner's fru points at aux's device, or the mirror's host points the copy at its own copy of that
+/// device. The copy of the device stays unfollowed under the owner's id, and whatever the mirror
+/// writes of the fru afterwards, its whole state too, leads the owner's fru to the owner's own
+/// device, never to a new one.
+void referIntoAnUnmountedCopy(HostCallsWithMirrorWrites& test, bool atTheMirror) {
+  auto& links = *test.links;
+  auto const& copy = test.slotsCopy;
+  test.mountAux();
+  auto const device = test.slot(test.aux, 2)->deviceBase();
+  auto const deviceCopy = test.slot(test.auxCopy, 2)->deviceBase();
+  links.mirror.unmount(test.auxCopy);
+  test.converge();
+  if (atTheMirror) {
+    test.fru(copy, 1)->deviceBaseIs(deviceCopy);
+  } else {
+    test.fru(test.slots, 1)->deviceBaseIs(device);
+  }
+  links.settle();
+  EXPECT_EQ(test.fru(test.slots, 1)->deviceBase(), device);
+  EXPECT_EQ(test.fru(copy, 1)->deviceBase(), deviceCopy);
+  // The whole state of the fru, and then the reference alone.
+  switchOff(links.mirror, test.fru(copy, 1))->hasNotificationActiveIs(true);
+  links.settle();
+  EXPECT_EQ(test.fru(test.slots, 1)->deviceBase(), device);
+  test.fru(copy, 1)->deviceBaseIs(nullptr);
+  test.fru(copy, 1)->deviceBaseIs(deviceCopy);
+  links.settle();
+  EXPECT_EQ(test.fru(test.slots, 1)->deviceBase(), device);
+  for (auto const* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
+}
+
+TEST_F(HostCallsWithMirrorWrites, AReferenceThatTheOwnerSetsIntoAnUnmountedCopyLeadsToItsEntity) {
+  referIntoAnUnmountedCopy(*this, false);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AReferenceThatTheMirrorSetsIntoAnUnmountedCopyLeadsToItsEntity) {
+  referIntoAnUnmountedCopy(*this, true);
 }
 
 } // namespace
