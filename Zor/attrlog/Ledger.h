@@ -282,6 +282,10 @@ public:
   std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> referencesTo(Entity const* entity) const;
   /// The lent holders that owe what they hear, whose reference leads to the entity now.
   std::vector<std::pair<EntityId, AttributeId>> lentReferencesTo(Entity const* entity) const;
+  /// An orphan that a lent holder that owes what it hears refers to, which is on no link here and
+  /// has the type and key of the one announced; or null. The peer has announced its original anew,
+  /// and what it wrote meanwhile into the holder's reference did not arrive.
+  Ptr<Entity> lentReferentLike(Entity const& announced) const;
   /// For a reference, the id of the referent that the peer wrote into it, or null.
   EntityId const* peersReference(EntityId const& holder, AttributeId id) const;
   void peersReferenceIs(EntityId const& holder, AttributeId id, EntityId const* referent);

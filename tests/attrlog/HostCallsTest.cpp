@@ -1193,5 +1193,45 @@ TEST_F(HostCallsWithMirrorWrites, AReferenceThatTheMirrorSetsIntoAnUnmountedCopy
   referIntoAnUnmountedCopy(*this, true);
 }
 
+/// A writing mirror's host has slot 1's adapter off, switched off or taken off, while the owner's
+/// host takes the adapter off the Gpo to which the slot refers, and puts it back: the owner writes
+/// the slot's reference to the Gpo's new id again, which the mirror's slot does not hear. Once the
+/// slot is back and has sent its whole state, both slots lead to their own Gpo, and the mirror's
+/// leads to the copy that the Gpo's id names, the one that the other slots lead to.
+void takeAReferentOffWhileItsHolderIsOff(HostCallsWithMirrorWrites& test, bool switched) {
+  auto& links = *test.links;
+  auto const gpo = test.slot(test.slots, 1)->present();
+  auto const slotCopy = test.slot(test.slotsCopy, 1);
+  auto const gpoCopy = slotCopy->present();
+  auto const off = switched ? switchOff(links.mirror, slotCopy) : takeOff(links.mirror, slotCopy);
+  takeOff(links.owner, gpo);
+  links.settle();
+  putOn(links.owner, gpo);
+  links.settle();
+  if (switched) {
+    off->hasNotificationActiveIs(true);
+  } else {
+    putOn(links.mirror, slotCopy);
+  }
+  links.settle();
+  // Its whole state.
+  putBack(links.mirror, slotCopy);
+  links.settle();
+  EXPECT_EQ(test.slot(test.slots, 1)->present(), gpo);
+  auto const id = Zor::EntityId::of(idOn(links.owner, gpo));
+  EXPECT_EQ(links.mirror.demuxer().referent(id), slotCopy->present().get());
+  EXPECT_EQ(slotCopy->present(), gpoCopy);
+  for (auto const* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
+}
+
+TEST_F(HostCallsWithMirrorWrites,
+       AReferentTakenOffWhileItsHoldersAdapterIsSwitchedOffKeepsOneCopy) {
+  takeAReferentOffWhileItsHolderIsOff(*this, true);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffWhileItsHoldersAdapterIsOffKeepsOneCopy) {
+  takeAReferentOffWhileItsHolderIsOff(*this, false);
+}
+
 } // namespace
 } // namespace test

@@ -272,6 +272,23 @@ auto Ledger::lentReferencesTo(Entity const* entity) const
   return found;
 }
 
+Ptr<Entity> Ledger::lentReferentLike(Entity const& announced) const {
+  auto const* type = announced.fwkType();
+  for (auto const& listed : lentReferrers_) {
+    auto const* referent = listed.first;
+    // Only a referent that a holder still leads to is alive for certain.
+    auto const leads = [&](auto const& holder) {
+      return leadsTo(lent(holder.first)->entity.get(), holder.second, referent);
+    };
+    if (!std::ranges::any_of(listed.second, leads)) continue;
+    if (referent->fwkType() == type && !referent->parent() && !referent->zorMarkedForDeletion() &&
+        type->zorSameKey(*referent, announced) && !hasDied(*referent) &&
+        !link_.reactorOf(*referent) && !lentIdOf(referent))
+      return const_cast<Entity*>(referent);
+  }
+  return nullptr;
+}
+
 auto Ledger::unfollowed(EntityId const& id) const -> Kept const* {
   auto const found = kept_.find(id);
   return found != kept_.end() && found->second.standing == Standing::unfollowed ? &found->second
