@@ -1233,5 +1233,33 @@ TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffWhileItsHoldersAdapterIsOffKe
   takeAReferentOffWhileItsHolderIsOff(*this, false);
 }
 
+// The mirror's host makes a slot with a device in aux, which reaches the owner; the owner's host
+// points a fru in psu at that device and unmounts aux and mounts it again, with the reference on
+// its way or still waiting in the fru's turn behind a long text. The mirror's slot keeps its own
+// device, which the fru's copy leads to and the owner's id for the device names.
+TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemountKeepsItsCopy) {
+  mountAux();
+  for (bool const waits : {false, true}) {
+    SCOPED_TRACE(waits ? "the reference waits" : "the reference is on its way");
+    auto const key = SlotId(waits ? 9 : 8);
+    auto const made = auxCopy->powerSupplySlotIs(key)->deviceBaseIs(
+        "made", Hardware::SmbusDeviceId(waits ? 0x29 : 0x28));
+    converge();
+    auto const device = aux->powerSupplySlot(key)->deviceBase();
+    ASSERT_NE(device, nullptr);
+    if (waits) fru(slots, 2)->descriptionIs(textOfSize(300'000));
+    fru(slots, 1)->deviceBaseIs(device);
+    links->owner.unmount(aux);
+    links->owner.mount(aux);
+    converge();
+    EXPECT_EQ(auxCopy->powerSupplySlot(key)->deviceBase(), made);
+    EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), made);
+    auto const id = Zor::EntityId::of(idOn(links->owner, device));
+    EXPECT_EQ(links->mirror.demuxer().referent(id), made.get());
+    for (auto const* link : {&links->owner, &links->mirror})
+      EXPECT_EQ(link->demuxer().audit(true), "");
+  }
+}
+
 } // namespace
 } // namespace test
