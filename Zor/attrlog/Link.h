@@ -116,7 +116,8 @@ public:
   /// Stops replicating a root. Both ends keep their entities as they are. A mirror's copy of the
   /// root then stays as it is, even where the host puts back an adapter that it had taken off in it
   /// or puts a new one on, and the mirror announces none of it; but what is in it, and what the
-  /// owner adds to it later, can still be the referent of a reference from another root. Raises
+  /// owner adds to it later, can still be the referent of a reference from another root: with
+  /// mirrorWrites, one that the mirror's host sets too, which leads to the owner's entity. Raises
   /// nothing: a null root, one that is not mounted and a closed link are no error.
   void unmount(Ptr<Entity> const& root);
   /// What the owner has mounted, as this end has it. A root that the mirror has not mounted is made

@@ -50,8 +50,8 @@ Ptr<T> copyOn(Connection const& side, Ptr<T> const& original) {
   return Zor::dynamicCast<T>(Ptr<Zor::Entity>(side.mirror.demuxer().referent(id)));
 }
 
-struct HostCalls : Mirrored {
-  HostCalls() { converge(); }
+struct WithAux : Mirrored {
+  explicit WithAux(bool mirrorWrites) : Mirrored(mirrorWrites) { converge(); }
 
   /// A third root, which the mirror follows too.
   void mountAux() {
@@ -63,8 +63,12 @@ struct HostCalls : Mirrored {
   Ptr<ps::SlotDir> const auxCopy = ps::slotDirFactory("aux");
 };
 
-struct HostCallsWithMirrorWrites : Mirrored {
-  HostCallsWithMirrorWrites() : Mirrored(true) { converge(); }
+struct HostCalls : WithAux {
+  HostCalls() : WithAux(false) {}
+};
+
+struct HostCallsWithMirrorWrites : WithAux {
+  HostCallsWithMirrorWrites() : WithAux(true) {}
 };
 
 /// Every id that one end uses the other uses too, for the copy of the same entity; and neither end
@@ -1178,6 +1182,114 @@ TEST_F(HostCalls, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
 
 TEST_F(HostCallsWithMirrorWrites, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
   expectARootTakenOffAtBothEndsToComeBackIntoTheCopy(*this);
+}
+
+/// A writing mirror unmounts aux, and a reference from psu then leads into its copy of aux: the
+/// owner's fru points at aux's device, or the mirror's host points the copy at its own copy of that
+/// device. The copy of the device stays unfollowed under the owner's id, and whatever the mirror
+/// writes of the fru afterwards, its whole state too, leads the owner's fru to the owner's own
+/// device, never to a new one.
+void referIntoAnUnmountedCopy(HostCallsWithMirrorWrites& test, bool atTheMirror) {
+  auto& links = *test.links;
+  auto const& copy = test.slotsCopy;
+  test.mountAux();
+  auto const device = test.slot(test.aux, 2)->deviceBase();
+  auto const deviceCopy = test.slot(test.auxCopy, 2)->deviceBase();
+  links.mirror.unmount(test.auxCopy);
+  test.converge();
+  if (atTheMirror) {
+    test.fru(copy, 1)->deviceBaseIs(deviceCopy);
+  } else {
+    test.fru(test.slots, 1)->deviceBaseIs(device);
+  }
+  links.settle();
+  EXPECT_EQ(test.fru(test.slots, 1)->deviceBase(), device);
+  EXPECT_EQ(test.fru(copy, 1)->deviceBase(), deviceCopy);
+  // The whole state of the fru, and then the reference alone.
+  switchOff(links.mirror, test.fru(copy, 1))->hasNotificationActiveIs(true);
+  links.settle();
+  EXPECT_EQ(test.fru(test.slots, 1)->deviceBase(), device);
+  test.fru(copy, 1)->deviceBaseIs(nullptr);
+  test.fru(copy, 1)->deviceBaseIs(deviceCopy);
+  links.settle();
+  EXPECT_EQ(test.fru(test.slots, 1)->deviceBase(), device);
+  for (auto const* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
+}
+
+TEST_F(HostCallsWithMirrorWrites, AReferenceThatTheOwnerSetsIntoAnUnmountedCopyLeadsToItsEntity) {
+  referIntoAnUnmountedCopy(*this, false);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AReferenceThatTheMirrorSetsIntoAnUnmountedCopyLeadsToItsEntity) {
+  referIntoAnUnmountedCopy(*this, true);
+}
+
+/// A writing mirror's host has slot 1's adapter off, switched off or taken off, while the owner's
+/// host takes the adapter off the Gpo to which the slot refers, and puts it back: the owner writes
+/// the slot's reference to the Gpo's new id again, which the mirror's slot does not hear. Once the
+/// slot is back and has sent its whole state, both slots lead to their own Gpo, and the mirror's
+/// leads to the copy that the Gpo's id names, the one that the other slots lead to.
+void takeAReferentOffWhileItsHolderIsOff(HostCallsWithMirrorWrites& test, bool switched) {
+  auto& links = *test.links;
+  auto const gpo = test.slot(test.slots, 1)->present();
+  auto const slotCopy = test.slot(test.slotsCopy, 1);
+  auto const gpoCopy = slotCopy->present();
+  auto const off = switched ? switchOff(links.mirror, slotCopy) : takeOff(links.mirror, slotCopy);
+  takeOff(links.owner, gpo);
+  links.settle();
+  putOn(links.owner, gpo);
+  links.settle();
+  if (switched) {
+    off->hasNotificationActiveIs(true);
+  } else {
+    putOn(links.mirror, slotCopy);
+  }
+  links.settle();
+  // Its whole state.
+  putBack(links.mirror, slotCopy);
+  links.settle();
+  EXPECT_EQ(test.slot(test.slots, 1)->present(), gpo);
+  auto const id = Zor::EntityId::of(idOn(links.owner, gpo));
+  EXPECT_EQ(links.mirror.demuxer().referent(id), slotCopy->present().get());
+  EXPECT_EQ(slotCopy->present(), gpoCopy);
+  for (auto const* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
+}
+
+TEST_F(HostCallsWithMirrorWrites,
+       AReferentTakenOffWhileItsHoldersAdapterIsSwitchedOffKeepsOneCopy) {
+  takeAReferentOffWhileItsHolderIsOff(*this, true);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffWhileItsHoldersAdapterIsOffKeepsOneCopy) {
+  takeAReferentOffWhileItsHolderIsOff(*this, false);
+}
+
+// The mirror's host makes a slot with a device in aux, which reaches the owner; the owner's host
+// points a fru in psu at that device and unmounts aux and mounts it again, with the reference on
+// its way or still waiting in the fru's turn behind a long text. The mirror's slot keeps its own
+// device, which the fru's copy leads to and the owner's id for the device names.
+TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemountKeepsItsCopy) {
+  mountAux();
+  for (bool const waits : {false, true}) {
+    SCOPED_TRACE(waits ? "the reference waits" : "the reference is on its way");
+    auto const key = SlotId(waits ? 9 : 8);
+    auto const made = auxCopy->powerSupplySlotIs(key)->deviceBaseIs(
+        "made", Hardware::SmbusDeviceId(waits ? 0x29 : 0x28));
+    converge();
+    auto const device = aux->powerSupplySlot(key)->deviceBase();
+    ASSERT_NE(device, nullptr);
+    if (waits) fru(slots, 2)->descriptionIs(textOfSize(300'000));
+    fru(slots, 1)->deviceBaseIs(device);
+    links->owner.unmount(aux);
+    links->owner.mount(aux);
+    converge();
+    EXPECT_EQ(auxCopy->powerSupplySlot(key)->deviceBase(), made);
+    EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), made);
+    auto const id = Zor::EntityId::of(idOn(links->owner, device));
+    EXPECT_EQ(links->mirror.demuxer().referent(id), made.get());
+    for (auto const* link : {&links->owner, &links->mirror})
+      EXPECT_EQ(link->demuxer().audit(true), "");
+  }
 }
 
 } // namespace

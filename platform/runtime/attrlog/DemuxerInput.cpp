@@ -172,6 +172,12 @@ void Demuxer::receiveOrphan() {
     checkMirrorsNoOtherLink(*root, id);
     entity = std::move(root);
   } else if (isMirror_) {
+    // A writing mirror's holder whose adapter its host has off still leads to the copy of what the
+    // owner withdrew and now announces anew: that copy takes the new id, so that the holder's next
+    // write names the owner's entity and not a stray copy of it.
+    if (auto held = bothEndsWrite_ ? ledger_.lentReferentLike(*entity) : nullptr;
+        held && !mirrorsAnotherLinksOwner(*held, id))
+      entity = std::move(held);
     ledger_.orphanMade(id, entity->fwkType());
   }
   entity->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
