@@ -1107,6 +1107,47 @@ TEST_F(HostCalls, AnAnnouncementOfAChildWhoseAdapterIsOffLeavesItOff) {
   }
 }
 
+// The mirror's host moves a fru, or its slot, to a side link, which announces it there with the
+// device that the fru refers to; the owner announces the device anew on the first link, after an
+// unmount and a mount of its root or a put-back of its adapter. The device mirrors that owner
+// alone: the side link's peer mirrors it from here. The first link stays open and, once the fru is
+// back, the trees agree.
+TEST_F(HostCallsWithMirrorWrites, WhatTheMirrorMovedToASideLinkLeavesItsReferentTheOwners) {
+  auto const remount = [](Mirrored& test) {
+    test.links->owner.unmount(test.slots);
+    test.links->settle();
+    test.links->owner.mount(test.slots);
+  };
+  auto const putBackDevice = [](Mirrored& test) {
+    putBack(test.links->owner, Mirrored::slot(test.slots, 1)->deviceBase());
+  };
+  struct Case {
+    char const* what;
+    bool wholeSlot;
+    std::function<void(Mirrored&)> announce;
+  };
+  for (auto const& [what, wholeSlot, announce] :
+       {Case{"the fru moved, the root mounted again", false, remount},
+        Case{"the slot moved, the root mounted again", true, remount},
+        Case{"the fru moved, the device put back", false, putBackDevice}}) {
+    SCOPED_TRACE(what);
+    Connection beside(true);
+    reconnect();
+    converge();
+    Ptr<Zor::Entity> const moved =
+        wholeSlot ? Ptr<Zor::Entity>(slot(slotsCopy, 1)) : Ptr<Zor::Entity>(fru(slotsCopy, 1));
+    move(moved, links->mirror, beside.mirror);
+    settle({&*links, &beside});
+    announce(*this);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    move(moved, beside.mirror, links->mirror);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    slot(slots, 1)->minPowerIs(Units::Watts(slot(slots, 1)->minPower().value() + 1));
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
+}
+
 /// Both ends' hosts take psu's root adapter off, the mirror's first, and the mirror's host puts its
 /// adapter back first, before the owner's release arrives or after; a fan's adapter is off at the
 /// mirror meanwhile, or not. The owner's root arrives into the host's copy, which roots() lists,

@@ -71,14 +71,27 @@ bool Demuxer::mirrorsAnotherLinksOwner(Entity const& root, EntityId const& id) c
     if (other == this || !other->isMirror_) continue;
     // While its host has taken the adapter off, the entity is still the other owner's: it takes
     // that owner's id back when the adapter returns. One that this end has announced there is in
-    // that owner's tree as well, under an id that no owner gives out.
+    // that owner's tree as well, under an id that no owner gives out, if it is there below what
+    // that owner announced.
     auto const* adapter = other->reactorOf(root);
     auto const* lent = adapter ? nullptr : other->ledger_.lentIdOf(&root);
-    bool const mirrors = adapter ? adapter->isKnownToPeer() && !sameOwner(adapter->entityId())
+    bool const mirrors = adapter ? other->inOwnersTree(*adapter) && !sameOwner(adapter->entityId())
                                  : lent && !sameOwner(*lent);
     if (mirrors) return true;
   }
   return false;
+}
+
+// What this end announced as an orphan of its own, such as what its host moved to this link and
+// what that refers to, is this end's: the peer mirrors it from here, and no owner's tree has it.
+// A parent that has left the link leaves the child the owner's, as it was announced.
+bool Demuxer::inOwnersTree(StreamAdapter const& adapter) const {
+  for (auto const* at = &adapter;;) {
+    if (at->announcer() != StreamAdapter::Announcer::thisEnd) return at->isKnownToPeer();
+    if (!at->announcedUnder_) return false;
+    at = reactor(at->announcedUnder_);
+    if (!at) return true;
+  }
 }
 
 void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const {
