@@ -1148,6 +1148,27 @@ TEST_F(HostCallsWithMirrorWrites, WhatTheMirrorMovedToASideLinkLeavesItsReferent
   }
 }
 
+// The owner's host takes psu's root adapter off, and the mirror waits for the root to come back
+// into its copy, whose tree the first link still carries from that owner: a second owner's root
+// that arrives meanwhile closes the second link at once, before anything of it is applied, and the
+// first link goes on.
+TEST_F(HostCalls, ARootWhoseOwnerTookItsAdapterOffStillMirrorsThatOwner) {
+  takeOff(links->owner, slots);
+  links->settle();
+  auto const before = dump(slotsCopy);
+  Connection second;
+  second.owner.mount(populatedSlotDir(1));
+  second.mirror.mount(slotsCopy);
+  EXPECT_THAT([&] { second.settle(); },
+              testing::ThrowsMessage<Zor::NameInUseException>(
+                  testing::HasSubstr(": psu mirrors another link's owner")));
+  EXPECT_EQ(difference(before, dump(slotsCopy)), "") << "nothing of it was applied";
+  putOn(links->owner, slots);
+  rework(slots);
+  converge();
+  expectSameIds(links->owner, links->mirror);
+}
+
 /// Both ends' hosts take psu's root adapter off, the mirror's first, and the mirror's host puts its
 /// adapter back first, before the owner's release arrives or after; a fan's adapter is off at the
 /// mirror meanwhile, or not. The owner's root arrives into the host's copy, which roots() lists,

@@ -79,7 +79,28 @@ bool Demuxer::mirrorsAnotherLinksOwner(Entity const& root, EntityId const& id) c
                                  : lent && !sameOwner(*lent);
     if (mirrors) return true;
   }
-  return false;
+  return waitsForItsOwnersRoot(root);
+}
+
+// The owner's host has taken the root's adapter off, or the owner is publishing it again: its link
+// waits to receive the root into this entity again, and still carries the tree below it from that
+// owner. Only what is below tells that link: the root has no adapter there and is not lent. Another
+// id of that owner's for the root is not known yet, so no other link's can be told for it.
+bool Demuxer::waitsForItsOwnersRoot(Entity const& root) const {
+  if (root.zorParent()) return false;
+  bool waits = false;
+  root.zorForEachTarget([&](AttributeId, Entity& child, bool owned) {
+    if (waits || !owned) return;
+    for (auto* other : globalNboAttrLogDemuxerManager().linksOf(child)) {
+      if (other == this || !other->isMirror_ || !other->ledger_.receives(&root) ||
+          other->reactorOf(root) || other->ledger_.lentIdOf(&root))
+        continue;
+      auto const* adapter = other->reactorOf(child);
+      if (adapter ? other->inOwnersTree(*adapter) : other->ledger_.lentIdOf(&child) != nullptr)
+        waits = true;
+    }
+  });
+  return waits;
 }
 
 // What this end announced as an orphan of its own, such as what its host moved to this link and
