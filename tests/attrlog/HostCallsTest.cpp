@@ -1142,6 +1142,68 @@ TEST_F(HostCalls, AnAnnouncementOfAChildWhoseAdapterIsOffLeavesItOff) {
   }
 }
 
+// The mirror's host moves a fru, or its slot, to a side link, which announces it there with the
+// device that the fru refers to; the owner announces the device anew on the first link, after an
+// unmount and a mount of its root or a put-back of its adapter. The device mirrors that owner
+// alone: the side link's peer mirrors it from here. The first link stays open and, once the fru is
+// back, the trees agree.
+TEST_F(HostCallsWithMirrorWrites, WhatTheMirrorMovedToASideLinkLeavesItsReferentTheOwners) {
+  auto const remount = [](Mirrored& test) {
+    test.links->owner.unmount(test.slots);
+    test.links->settle();
+    test.links->owner.mount(test.slots);
+  };
+  auto const putBackDevice = [](Mirrored& test) {
+    putBack(test.links->owner, Mirrored::slot(test.slots, 1)->deviceBase());
+  };
+  struct Case {
+    char const* what;
+    bool wholeSlot;
+    std::function<void(Mirrored&)> announce;
+  };
+  for (auto const& [what, wholeSlot, announce] :
+       {Case{"the fru moved, the root mounted again", false, remount},
+        Case{"the slot moved, the root mounted again", true, remount},
+        Case{"the fru moved, the device put back", false, putBackDevice}}) {
+    SCOPED_TRACE(what);
+    Connection beside(true);
+    reconnect();
+    converge();
+    Ptr<Zor::Entity> const moved =
+        wholeSlot ? Ptr<Zor::Entity>(slot(slotsCopy, 1)) : Ptr<Zor::Entity>(fru(slotsCopy, 1));
+    move(moved, links->mirror, beside.mirror);
+    settle({&*links, &beside});
+    announce(*this);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    move(moved, beside.mirror, links->mirror);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    slot(slots, 1)->minPowerIs(Units::Watts(slot(slots, 1)->minPower().value() + 1));
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
+}
+
+// The owner's host takes psu's root adapter off, and the mirror waits for the root to come back
+// into its copy, whose tree the first link still carries from that owner: a second owner's root
+// that arrives meanwhile closes the second link at once, before anything of it is applied, and the
+// first link goes on.
+TEST_F(HostCalls, ARootWhoseOwnerTookItsAdapterOffStillMirrorsThatOwner) {
+  takeOff(links->owner, slots);
+  links->settle();
+  auto const before = dump(slotsCopy);
+  Connection second;
+  second.owner.mount(populatedSlotDir(1));
+  second.mirror.mount(slotsCopy);
+  EXPECT_THAT([&] { second.settle(); },
+              testing::ThrowsMessage<Zor::NameInUseException>(
+                  testing::HasSubstr(": psu mirrors another link's owner")));
+  EXPECT_EQ(difference(before, dump(slotsCopy)), "") << "nothing of it was applied";
+  putOn(links->owner, slots);
+  rework(slots);
+  converge();
+  expectSameIds(links->owner, links->mirror);
+}
+
 /// Both ends' hosts take psu's root adapter off, the mirror's first, and the mirror's host puts its
 /// adapter back first, before the owner's release arrives or after; a fan's adapter is off at the
 /// mirror meanwhile, or not. The owner's root arrives into the host's copy, which roots() lists,

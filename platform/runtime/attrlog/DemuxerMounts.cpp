@@ -71,14 +71,48 @@ bool Demuxer::mirrorsAnotherLinksOwner(Entity const& root, EntityId const& id) c
     if (other == this || !other->isMirror_) continue;
     // While its host has taken the adapter off, the entity is still the other owner's: it takes
     // that owner's id back when the adapter returns. One that this end has announced there is in
-    // that owner's tree as well, under an id that no owner gives out.
+    // that owner's tree as well, under an id that no owner gives out, if it is there below what
+    // that owner announced.
     auto const* adapter = other->reactorOf(root);
     auto const* lent = adapter ? nullptr : other->ledger_.lentIdOf(&root);
-    bool const mirrors = adapter ? adapter->isKnownToPeer() && !sameOwner(adapter->entityId())
+    bool const mirrors = adapter ? other->inOwnersTree(*adapter) && !sameOwner(adapter->entityId())
                                  : lent && !sameOwner(*lent);
     if (mirrors) return true;
   }
-  return false;
+  return waitsForItsOwnersRoot(root);
+}
+
+// The owner's host has taken the root's adapter off, or the owner is publishing it again: its link
+// waits to receive the root into this entity again, and still carries the tree below it from that
+// owner. Only what is below tells that link: the root has no adapter there and is not lent. Another
+// id of that owner's for the root is not known yet, so no other link's can be told for it.
+bool Demuxer::waitsForItsOwnersRoot(Entity const& root) const {
+  if (root.zorParent()) return false;
+  bool waits = false;
+  root.zorForEachTarget([&](AttributeId, Entity& child, bool owned) {
+    if (waits || !owned) return;
+    for (auto* other : globalNboAttrLogDemuxerManager().linksOf(child)) {
+      if (other == this || !other->isMirror_ || !other->ledger_.receives(&root) ||
+          other->reactorOf(root) || other->ledger_.lentIdOf(&root))
+        continue;
+      auto const* adapter = other->reactorOf(child);
+      if (adapter ? other->inOwnersTree(*adapter) : other->ledger_.lentIdOf(&child) != nullptr)
+        waits = true;
+    }
+  });
+  return waits;
+}
+
+// What this end announced as an orphan of its own, such as what its host moved to this link and
+// what that refers to, is this end's: the peer mirrors it from here, and no owner's tree has it.
+// A parent that has left the link leaves the child the owner's, as it was announced.
+bool Demuxer::inOwnersTree(StreamAdapter const& adapter) const {
+  for (auto const* at = &adapter;;) {
+    if (at->announcer() != StreamAdapter::Announcer::thisEnd) return at->isKnownToPeer();
+    if (!at->announcedUnder_) return false;
+    at = reactor(at->announcedUnder_);
+    if (!at) return true;
+  }
 }
 
 void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const {
