@@ -1233,5 +1233,54 @@ TEST_F(HostCallsWithMirrorWrites, AChildAnnouncedUnderAnAdapterThatIsOffKeepsIts
   expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(*this);
 }
 
+// The owner's host takes a slot's or a fru's adapter off while a writing mirror adds a fan under
+// its copy, or replaces the slot's device: the owner drops what the mirror announced under the id
+// that it released, and the mirror keeps its entity on the link under its parent's old id. Once
+// the owner's adapter is back, the mirror announces it again under the parent's new id: the trees
+// are equal and the ends agree on every id, and what the mirror's host does again reaches the
+// owner.
+TEST_F(HostCallsWithMirrorWrites,
+       AChildThatTheMirrorAnnouncesUnderAnAdapterThatTheOwnerTookOffComesAgain) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    bool fruOff;
+    std::function<void(Dir)> announce;
+  };
+  Case const cases[] = {
+      {"a new fan", true,
+       [](Dir dir) {
+         fru(dir, 1)->fanDel(ps::FanId(9));
+         fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+      {"a new fan in the slot", false,
+       [](Dir dir) {
+         fru(dir, 1)->fanDel(ps::FanId(9));
+         fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+      {"a new device", false,
+       [](Dir dir) {
+         auto const id = slot(dir, 1)->deviceBase()->deviceId().value();
+         slot(dir, 1)->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(id + 1));
+       }},
+  };
+  for (auto const& [what, fruOff, announce] : cases) {
+    SCOPED_TRACE(what);
+    reconnect();
+    converge();
+    auto const original =
+        fruOff ? Ptr<Zor::Entity>(fru(slots, 1)) : Ptr<Zor::Entity>(slot(slots, 1));
+    auto const kept = takeOff(links->owner, original);
+    announce(slotsCopy);
+    EXPECT_NO_THROW(links->settle());
+    putOn(links->owner, original);
+    converge();
+    expectSameIds(links->owner, links->mirror);
+    announce(slotsCopy);
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
+}
+
 } // namespace
 } // namespace test
