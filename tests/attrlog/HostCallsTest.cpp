@@ -1354,5 +1354,138 @@ TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemou
   }
 }
 
+// The mirror's host has a slot's or a fru's adapter off, and maybe its first child's too, while the
+// owner announces a child under it anew: the owner's host takes the slot's device off and puts it
+// back, or switches the fru off and on, the owner gives the slot a new device and points the fru
+// at it, or it replaces a fan, or adds one. The announcement is lost, but the mirror keeps the
+// child's id: the link stays open, the ends agree on every id, a child of the copy in that place
+// takes the id with its old values, one that is off stays off, and a reference to a child that the
+// copy lacks is lost. Once the adapters are back and the owner has done it again, the trees are
+// equal.
+void expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(Mirrored& test) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    bool fruOff;
+    std::function<void(Link&, Dir)> announce;
+  };
+  Case const cases[] = {
+      {"the device put back", false,
+       [](Link& owner, Dir dir) { putBack(owner, Mirrored::slot(dir, 1)->deviceBase()); }},
+      {"the fru switched off and on", false,
+       [](Link& owner, Dir dir) {
+         switchOff(owner, Mirrored::fru(dir, 1))->hasNotificationActiveIs(true);
+       }},
+      {"the fru that is off switched off and on", true,
+       [](Link& owner, Dir dir) {
+         switchOff(owner, Mirrored::fru(dir, 1))->hasNotificationActiveIs(true);
+       }},
+      {"a new device referred to", false,
+       [](Link&, Dir dir) {
+         auto const slot = Mirrored::slot(dir, 1);
+         auto const id = slot->deviceBase()->deviceId().value();
+         slot->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(id + 1));
+         slot->fru()->deviceBaseIs(slot->deviceBase());
+       }},
+      {"the fan replaced", true,
+       [](Link&, Dir dir) {
+         Mirrored::fru(dir, 1)->fanDel(ps::FanId(1));
+         Mirrored::fru(dir, 1)->fanIs(ps::FanId(1));
+       }},
+      {"a new fan", true,
+       [](Link&, Dir dir) {
+         Mirrored::fru(dir, 1)->fanDel(ps::FanId(9));
+         Mirrored::fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+  };
+  for (auto const& [what, fruOff, announce] : cases) {
+    for (bool const childToo : {false, true}) {
+      // A reference that the owner changes while the holder is off is lost, as the README says.
+      if (childToo && std::string(what) == "a new device referred to") continue;
+      SCOPED_TRACE(testing::Message() << what << (childToo ? ", its child off too" : ""));
+      test.reconnect();
+      test.converge();
+      auto& links = *test.links;
+      auto const fru = Mirrored::fru(test.slotsCopy, 1);
+      auto const copy =
+          fruOff ? Ptr<Zor::Entity>(fru) : Ptr<Zor::Entity>(Mirrored::slot(test.slotsCopy, 1));
+      auto const child = fruOff ? Ptr<Zor::Entity>(fru->fan(ps::FanId(1))) : Ptr<Zor::Entity>(fru);
+      auto const kept = takeOff(links.mirror, copy);
+      auto const childKept = childToo ? takeOff(links.mirror, child) : nullptr;
+      announce(links.owner, test.slots);
+      EXPECT_NO_THROW(links.settle());
+      EXPECT_EQ(links.mirror.demuxer().reactorOf(*copy), nullptr);
+      putOn(links.mirror, copy);
+      if (childToo) putOn(links.mirror, child);
+      EXPECT_NO_THROW(links.settle());
+      announce(links.owner, test.slots);
+      auto const slot = Mirrored::slot(test.slots, 1);
+      slot->minPowerIs(Units::Watts(slot->minPower().value() + 1));
+      test.converge();
+      expectSameIds(links.owner, links.mirror);
+      auto const device = Zor::EntityId::of(idOn(links.owner, slot->deviceBase()));
+      EXPECT_EQ(links.mirror.demuxer().referent(device),
+                Mirrored::slot(test.slotsCopy, 1)->deviceBase().get());
+    }
+  }
+}
+
+TEST_F(HostCalls, AChildAnnouncedUnderAnAdapterThatIsOffKeepsItsId) {
+  expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AChildAnnouncedUnderAnAdapterThatIsOffKeepsItsId) {
+  expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(*this);
+}
+
+// The owner's host takes a slot's or a fru's adapter off while a writing mirror adds a fan under
+// its copy, or replaces the slot's device: the owner drops what the mirror announced under the id
+// that it released, and the mirror keeps its entity on the link under its parent's old id. Once
+// the owner's adapter is back, the mirror announces it again under the parent's new id: the trees
+// are equal and the ends agree on every id, and what the mirror's host does again reaches the
+// owner.
+TEST_F(HostCallsWithMirrorWrites,
+       AChildThatTheMirrorAnnouncesUnderAnAdapterThatTheOwnerTookOffComesAgain) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    bool fruOff;
+    std::function<void(Dir)> announce;
+  };
+  Case const cases[] = {
+      {"a new fan", true,
+       [](Dir dir) {
+         fru(dir, 1)->fanDel(ps::FanId(9));
+         fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+      {"a new fan in the slot", false,
+       [](Dir dir) {
+         fru(dir, 1)->fanDel(ps::FanId(9));
+         fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+      {"a new device", false,
+       [](Dir dir) {
+         auto const id = slot(dir, 1)->deviceBase()->deviceId().value();
+         slot(dir, 1)->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(id + 1));
+       }},
+  };
+  for (auto const& [what, fruOff, announce] : cases) {
+    SCOPED_TRACE(what);
+    reconnect();
+    converge();
+    auto const original =
+        fruOff ? Ptr<Zor::Entity>(fru(slots, 1)) : Ptr<Zor::Entity>(slot(slots, 1));
+    auto const kept = takeOff(links->owner, original);
+    announce(slotsCopy);
+    EXPECT_NO_THROW(links->settle());
+    putOn(links->owner, original);
+    converge();
+    expectSameIds(links->owner, links->mirror);
+    announce(slotsCopy);
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
+}
+
 } // namespace
 } // namespace test

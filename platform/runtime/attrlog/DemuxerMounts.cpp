@@ -358,11 +358,16 @@ void Demuxer::withdrawOwnAnnouncements(Entity& root) {
 Entity* Demuxer::referent(EntityId const& id) const { return ledger_.entry(id).entity; }
 
 // The mirror follows none of these children, and makes only those that can be referents, by
-// themselves. The rest it knows by id, for the children that they get in turn.
+// themselves. The rest it knows by id, for the children that they get in turn. So it does for a
+// child that the owner announces under a copy whose adapter the host has off: the announcement is
+// lost, but the id is known, as the owner takes it to be. Where the copy has a child built from the
+// same arguments in that place, on no link, that child takes the id with the values that it has,
+// so that what the owner sends for it later, and what refers to it, arrive.
 void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   auto const* found = ledger_.unfollowed(parent);
-  if (!found || id <= 0) return;
-  auto const* parentType = found->type;
+  auto* const lent = found ? nullptr : ledger_.lent(parent);
+  if ((!found && !lent) || id <= 0) return;
+  auto const* parentType = found ? found->type : lent->entity->fwkType();
   // A wrapper names the child's attribute among candidates, as it does for an adapter.
   auto const start = in_->position();
   std::size_t ctorArgsLength = 0;
@@ -391,8 +396,24 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
             : unfollowed && unfollowed->type == type) {
     return;
   }
+  // A walk of the owner's names a child that the host took off with the parent, or moved with it.
+  if (lent && ledger_.lent(childId)) return;
   checkAnnouncedId(childId, nullptr);
   ledger_.peerAnnounced(childId);
+  if (lent) {
+    Entity* inPlace = nullptr;
+    lent->entity->zorForEachTarget([&](AttributeId at, Entity& target, bool owned) {
+      if (owned && at == id && target.fwkType() == type && type->zorSameKey(target, *child))
+        inPlace = &target;
+    });
+    if (inPlace && !inPlace->zorMarkedForDeletion() && !reactorOf(*inPlace) &&
+        !ledger_.lentIdOf(inPlace)) {
+      auto const adapter = inPlace->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr);
+      adapter->doEntityIdIs(childId, this, true);
+      ledger_.placed(*adapter, parent);
+      return;
+    }
+  }
   if (type->zorHasLoggedState()) child = nullptr;
   ledger_.unfollow(childId, type, std::move(child));
 }
