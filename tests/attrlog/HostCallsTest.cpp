@@ -265,24 +265,6 @@ TEST_F(HostCalls, AnAdapterMovedBackOverAnotherEndsTheTextThatTheOtherBegan) {
   EXPECT_NO_THROW(converge());
 }
 
-// The mirror removes a supply that it made while the owner walks the supply's root again, so that
-// the owner names the supply by the id that the mirror releases: the supply stays removed at both
-// ends, and the mirror announces nothing of the owner's in its place.
-TEST_F(HostCallsWithMirrorWrites, ASupplyThatTheOwnerNamesByAReleasedIdStaysRemoved) {
-  fixedCopy->powerSupplyFixedIs(SlotId(9));
-  converge();
-  ASSERT_NE(fixed->powerSupplyFixed(SlotId(9)), nullptr);
-  switchOff(links->owner, fixed)->hasNotificationActiveIs(true);
-  fixedCopy->powerSupplyFixedDel(SlotId(9));
-  auto const down = drain(links->owner);
-  auto const up = drain(links->mirror);
-  links->mirror.receive(down);
-  links->owner.receive(up);
-  converge();
-  EXPECT_EQ(fixed->powerSupplyFixed(SlotId(9)), nullptr);
-  EXPECT_EQ(fixedCopy->powerSupplyFixed(SlotId(9)), nullptr);
-}
-
 // An adapter that the owner's host has switched off still holds its entity's id on the link, so
 // what the mirror announces again when its host puts the root back names that entity by it.
 TEST_F(HostCallsWithMirrorWrites, AMirrorsPutBackRootAgreesWithAnAdapterThatTheOwnerSwitchedOff) {

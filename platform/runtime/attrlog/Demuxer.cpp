@@ -287,12 +287,10 @@ void Demuxer::forgetLeft(EntityId const& id, Entity const* held) {
 }
 
 bool Demuxer::removedHere(EntityId const& id, EntityId const& parent, Entity const* held) const {
-  if (!bothEndsWrite_) return false;
-  // A child that this end announced and has removed since, whose release is on its way: a new copy
-  // in its place would be announced back as this end's own, and undo the removal at the peer.
-  if (!held && ledger_.released(id)) return true;
   auto const known = ledger_.entry(id);
-  if (!known.adapter || known.announcer != Announcer::peer || known.under != parent) return false;
+  if (!bothEndsWrite_ || !known.adapter || known.announcer != Announcer::peer ||
+      known.under != parent)
+    return false;
   // A child that has left its parent has none until it dies: an owned child is never put back.
   return known.entity && known.entity != held && !known.entity->parent();
 }
