@@ -252,6 +252,9 @@ public:
     }
   }
   Kept const* unfollowed(EntityId const& id) const;
+  /// The owner's id under which the mirror keeps the entity unfollowed, or null. A reference that
+  /// this end writes to it names that id: the owner still has the entity under it.
+  EntityId const* unfollowedIdOf(Entity const* entity) const;
   void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent);
   /// The mirror's host has unmounted the root of an entity that it had taken off the link: the
   /// owner's id for it is unfollowed, as if the adapter had been on the link, and what comes back
@@ -337,6 +340,10 @@ public:
   std::vector<std::pair<Ptr<StreamAdapter>, AttributeId>> referencesTo(Entity const* entity) const;
   /// The lent holders that owe what they hear, whose reference leads to the entity now.
   std::vector<std::pair<EntityId, AttributeId>> lentReferencesTo(Entity const* entity) const;
+  /// An orphan that a lent holder that owes what it hears refers to, which is on no link here and
+  /// has the type and key of the one announced; or null. The peer has announced its original anew,
+  /// and what it wrote meanwhile into the holder's reference did not arrive.
+  Ptr<Entity> lentReferentLike(Entity const& announced) const;
   /// For a reference, the id of the referent that the peer wrote into it, or null.
   EntityId const* peersReference(EntityId const& holder, AttributeId id) const;
   void peersReferenceIs(EntityId const& holder, AttributeId id, EntityId const* referent);
@@ -384,6 +391,8 @@ private:
     return found != kept_.end() && found->second.standing == Standing::disowned;
   }
   void unlist(StreamAdapter const& holder, std::size_t at);
+  /// The id's entry, if it is unfollowed, is no longer found by its entity.
+  void unindexUnfollowed(EntityId const& id);
   void unindex(std::uint64_t root);
   /// Tells the process whether this link lends the entity, or carries the adapter, which holds
   /// its entity by a counted reference.
@@ -429,6 +438,8 @@ private:
   /// entry only if there can be one.
   std::size_t disowned_ = 0;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
+  /// The unfollowed entries that keep their entities, by entity.
+  std::unordered_map<Entity const*, EntityId> unfollowedIds_; // keys only compared
   /// The adapters on this link that hold their entities by counted references.
   std::unordered_set<StreamAdapter const*> holding_;
   /// For each referent, the lent holders that note their references, and the attribute: a set, so

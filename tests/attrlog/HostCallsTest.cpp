@@ -50,8 +50,8 @@ Ptr<T> copyOn(Connection const& side, Ptr<T> const& original) {
   return Zor::dynamicCast<T>(Ptr<Zor::Entity>(side.mirror.demuxer().referent(id)));
 }
 
-struct HostCalls : Mirrored {
-  HostCalls() { converge(); }
+struct WithAux : Mirrored {
+  explicit WithAux(bool mirrorWrites) : Mirrored(mirrorWrites) { converge(); }
 
   /// A third root, which the mirror follows too.
   void mountAux() {
@@ -63,8 +63,12 @@ struct HostCalls : Mirrored {
   Ptr<ps::SlotDir> const auxCopy = ps::slotDirFactory("aux");
 };
 
-struct HostCallsWithMirrorWrites : Mirrored {
-  HostCallsWithMirrorWrites() : Mirrored(true) { converge(); }
+struct HostCalls : WithAux {
+  HostCalls() : WithAux(false) {}
+};
+
+struct HostCallsWithMirrorWrites : WithAux {
+  HostCallsWithMirrorWrites() : WithAux(true) {}
 };
 
 /// Every id that one end uses the other uses too, for the copy of the same entity; and neither end
@@ -245,6 +249,19 @@ TEST_F(HostCallsWithMirrorWrites, AReplacedAdapterEndsTheTextThatTheOneBeforeItB
   before->hasNotificationActiveIs(false);
   putOn(links->mirror, slotsCopy);
   ASSERT_NE(slotsCopy->zorNboAttrLogSa(links->mirror.demuxer().out()), before);
+  EXPECT_NO_THROW(converge());
+}
+
+// An adapter that its host moves back from a side link takes the place of the one that serves the
+// entity on the first link meanwhile, while a long text of that one is partly written: the mirror
+// drops the part before the text comes again.
+TEST_F(HostCalls, AnAdapterMovedBackOverAnotherEndsTheTextThatTheOtherBegan) {
+  Connection beside;
+  auto const supply = fru(slots, 1);
+  putOn(beside.owner, supply);
+  supply->descriptionIs(textOfSize(400'000));
+  ASSERT_TRUE(supply->zorNboAttrLogSa(links->owner.demuxer().out())->flowOut()->hasParkedText());
+  move(supply, beside.owner, links->owner);
   EXPECT_NO_THROW(converge());
 }
 
@@ -1107,6 +1124,68 @@ TEST_F(HostCalls, AnAnnouncementOfAChildWhoseAdapterIsOffLeavesItOff) {
   }
 }
 
+// The mirror's host moves a fru, or its slot, to a side link, which announces it there with the
+// device that the fru refers to; the owner announces the device anew on the first link, after an
+// unmount and a mount of its root or a put-back of its adapter. The device mirrors that owner
+// alone: the side link's peer mirrors it from here. The first link stays open and, once the fru is
+// back, the trees agree.
+TEST_F(HostCallsWithMirrorWrites, WhatTheMirrorMovedToASideLinkLeavesItsReferentTheOwners) {
+  auto const remount = [](Mirrored& test) {
+    test.links->owner.unmount(test.slots);
+    test.links->settle();
+    test.links->owner.mount(test.slots);
+  };
+  auto const putBackDevice = [](Mirrored& test) {
+    putBack(test.links->owner, Mirrored::slot(test.slots, 1)->deviceBase());
+  };
+  struct Case {
+    char const* what;
+    bool wholeSlot;
+    std::function<void(Mirrored&)> announce;
+  };
+  for (auto const& [what, wholeSlot, announce] :
+       {Case{"the fru moved, the root mounted again", false, remount},
+        Case{"the slot moved, the root mounted again", true, remount},
+        Case{"the fru moved, the device put back", false, putBackDevice}}) {
+    SCOPED_TRACE(what);
+    Connection beside(true);
+    reconnect();
+    converge();
+    Ptr<Zor::Entity> const moved =
+        wholeSlot ? Ptr<Zor::Entity>(slot(slotsCopy, 1)) : Ptr<Zor::Entity>(fru(slotsCopy, 1));
+    move(moved, links->mirror, beside.mirror);
+    settle({&*links, &beside});
+    announce(*this);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    move(moved, beside.mirror, links->mirror);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    slot(slots, 1)->minPowerIs(Units::Watts(slot(slots, 1)->minPower().value() + 1));
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
+}
+
+// The owner's host takes psu's root adapter off, and the mirror waits for the root to come back
+// into its copy, whose tree the first link still carries from that owner: a second owner's root
+// that arrives meanwhile closes the second link at once, before anything of it is applied, and the
+// first link goes on.
+TEST_F(HostCalls, ARootWhoseOwnerTookItsAdapterOffStillMirrorsThatOwner) {
+  takeOff(links->owner, slots);
+  links->settle();
+  auto const before = dump(slotsCopy);
+  Connection second;
+  second.owner.mount(populatedSlotDir(1));
+  second.mirror.mount(slotsCopy);
+  EXPECT_THAT([&] { second.settle(); },
+              testing::ThrowsMessage<Zor::NameInUseException>(
+                  testing::HasSubstr(": psu mirrors another link's owner")));
+  EXPECT_EQ(difference(before, dump(slotsCopy)), "") << "nothing of it was applied";
+  putOn(links->owner, slots);
+  rework(slots);
+  converge();
+  expectSameIds(links->owner, links->mirror);
+}
+
 /// Both ends' hosts take psu's root adapter off, the mirror's first, and the mirror's host puts its
 /// adapter back first, before the owner's release arrives or after; a fan's adapter is off at the
 /// mirror meanwhile, or not. The owner's root arrives into the host's copy, which roots() lists,
@@ -1147,6 +1226,247 @@ TEST_F(HostCalls, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
 
 TEST_F(HostCallsWithMirrorWrites, ARootTakenOffAtBothEndsComesBackIntoTheCopy) {
   expectARootTakenOffAtBothEndsToComeBackIntoTheCopy(*this);
+}
+
+/// A writing mirror unmounts aux, and a reference from psu then leads into its copy of aux: the
+/// owner's fru points at aux's device, or the mirror's host points the copy at its own copy of that
+/// device. The copy of the device stays unfollowed under the owner's id, and whatever the mirror
+/// writes of the fru afterwards, its whole state too, leads the owner's fru to the owner's own
+/// device, never to a new one.
+void referIntoAnUnmountedCopy(HostCallsWithMirrorWrites& test, bool atTheMirror) {
+  auto& links = *test.links;
+  auto const& copy = test.slotsCopy;
+  test.mountAux();
+  auto const device = test.slot(test.aux, 2)->deviceBase();
+  auto const deviceCopy = test.slot(test.auxCopy, 2)->deviceBase();
+  links.mirror.unmount(test.auxCopy);
+  test.converge();
+  if (atTheMirror) {
+    test.fru(copy, 1)->deviceBaseIs(deviceCopy);
+  } else {
+    test.fru(test.slots, 1)->deviceBaseIs(device);
+  }
+  links.settle();
+  EXPECT_EQ(test.fru(test.slots, 1)->deviceBase(), device);
+  EXPECT_EQ(test.fru(copy, 1)->deviceBase(), deviceCopy);
+  // The whole state of the fru, and then the reference alone.
+  switchOff(links.mirror, test.fru(copy, 1))->hasNotificationActiveIs(true);
+  links.settle();
+  EXPECT_EQ(test.fru(test.slots, 1)->deviceBase(), device);
+  test.fru(copy, 1)->deviceBaseIs(nullptr);
+  test.fru(copy, 1)->deviceBaseIs(deviceCopy);
+  links.settle();
+  EXPECT_EQ(test.fru(test.slots, 1)->deviceBase(), device);
+  for (auto const* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
+}
+
+TEST_F(HostCallsWithMirrorWrites, AReferenceThatTheOwnerSetsIntoAnUnmountedCopyLeadsToItsEntity) {
+  referIntoAnUnmountedCopy(*this, false);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AReferenceThatTheMirrorSetsIntoAnUnmountedCopyLeadsToItsEntity) {
+  referIntoAnUnmountedCopy(*this, true);
+}
+
+/// A writing mirror's host has slot 1's adapter off, switched off or taken off, while the owner's
+/// host takes the adapter off the Gpo to which the slot refers, and puts it back: the owner writes
+/// the slot's reference to the Gpo's new id again, which the mirror's slot does not hear. Once the
+/// slot is back and has sent its whole state, both slots lead to their own Gpo, and the mirror's
+/// leads to the copy that the Gpo's id names, the one that the other slots lead to.
+void takeAReferentOffWhileItsHolderIsOff(HostCallsWithMirrorWrites& test, bool switched) {
+  auto& links = *test.links;
+  auto const gpo = test.slot(test.slots, 1)->present();
+  auto const slotCopy = test.slot(test.slotsCopy, 1);
+  auto const gpoCopy = slotCopy->present();
+  auto const off = switched ? switchOff(links.mirror, slotCopy) : takeOff(links.mirror, slotCopy);
+  takeOff(links.owner, gpo);
+  links.settle();
+  putOn(links.owner, gpo);
+  links.settle();
+  if (switched) {
+    off->hasNotificationActiveIs(true);
+  } else {
+    putOn(links.mirror, slotCopy);
+  }
+  links.settle();
+  // Its whole state.
+  putBack(links.mirror, slotCopy);
+  links.settle();
+  EXPECT_EQ(test.slot(test.slots, 1)->present(), gpo);
+  auto const id = Zor::EntityId::of(idOn(links.owner, gpo));
+  EXPECT_EQ(links.mirror.demuxer().referent(id), slotCopy->present().get());
+  EXPECT_EQ(slotCopy->present(), gpoCopy);
+  for (auto const* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
+}
+
+TEST_F(HostCallsWithMirrorWrites,
+       AReferentTakenOffWhileItsHoldersAdapterIsSwitchedOffKeepsOneCopy) {
+  takeAReferentOffWhileItsHolderIsOff(*this, true);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffWhileItsHoldersAdapterIsOffKeepsOneCopy) {
+  takeAReferentOffWhileItsHolderIsOff(*this, false);
+}
+
+// The mirror's host makes a slot with a device in aux, which reaches the owner; the owner's host
+// points a fru in psu at that device and unmounts aux and mounts it again, with the reference on
+// its way or still waiting in the fru's turn behind a long text. The mirror's slot keeps its own
+// device, which the fru's copy leads to and the owner's id for the device names.
+TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemountKeepsItsCopy) {
+  mountAux();
+  for (bool const waits : {false, true}) {
+    SCOPED_TRACE(waits ? "the reference waits" : "the reference is on its way");
+    auto const key = SlotId(waits ? 9 : 8);
+    auto const made = auxCopy->powerSupplySlotIs(key)->deviceBaseIs(
+        "made", Hardware::SmbusDeviceId(waits ? 0x29 : 0x28));
+    converge();
+    auto const device = aux->powerSupplySlot(key)->deviceBase();
+    ASSERT_NE(device, nullptr);
+    if (waits) fru(slots, 2)->descriptionIs(textOfSize(300'000));
+    fru(slots, 1)->deviceBaseIs(device);
+    links->owner.unmount(aux);
+    links->owner.mount(aux);
+    converge();
+    EXPECT_EQ(auxCopy->powerSupplySlot(key)->deviceBase(), made);
+    EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), made);
+    auto const id = Zor::EntityId::of(idOn(links->owner, device));
+    EXPECT_EQ(links->mirror.demuxer().referent(id), made.get());
+    for (auto const* link : {&links->owner, &links->mirror})
+      EXPECT_EQ(link->demuxer().audit(true), "");
+  }
+}
+
+// The mirror's host has a slot's or a fru's adapter off, and maybe its first child's too, while the
+// owner announces a child under it anew: the owner's host takes the slot's device off and puts it
+// back, or switches the fru off and on, the owner gives the slot a new device and points the fru
+// at it, or it replaces a fan, or adds one. The announcement is lost, but the mirror keeps the
+// child's id: the link stays open, the ends agree on every id, a child of the copy in that place
+// takes the id with its old values, one that is off stays off, and a reference to a child that the
+// copy lacks is lost. Once the adapters are back and the owner has done it again, the trees are
+// equal.
+void expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(Mirrored& test) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    bool fruOff;
+    std::function<void(Link&, Dir)> announce;
+  };
+  Case const cases[] = {
+      {"the device put back", false,
+       [](Link& owner, Dir dir) { putBack(owner, Mirrored::slot(dir, 1)->deviceBase()); }},
+      {"the fru switched off and on", false,
+       [](Link& owner, Dir dir) {
+         switchOff(owner, Mirrored::fru(dir, 1))->hasNotificationActiveIs(true);
+       }},
+      {"the fru that is off switched off and on", true,
+       [](Link& owner, Dir dir) {
+         switchOff(owner, Mirrored::fru(dir, 1))->hasNotificationActiveIs(true);
+       }},
+      {"a new device referred to", false,
+       [](Link&, Dir dir) {
+         auto const slot = Mirrored::slot(dir, 1);
+         auto const id = slot->deviceBase()->deviceId().value();
+         slot->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(id + 1));
+         slot->fru()->deviceBaseIs(slot->deviceBase());
+       }},
+      {"the fan replaced", true,
+       [](Link&, Dir dir) {
+         Mirrored::fru(dir, 1)->fanDel(ps::FanId(1));
+         Mirrored::fru(dir, 1)->fanIs(ps::FanId(1));
+       }},
+      {"a new fan", true,
+       [](Link&, Dir dir) {
+         Mirrored::fru(dir, 1)->fanDel(ps::FanId(9));
+         Mirrored::fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+  };
+  for (auto const& [what, fruOff, announce] : cases) {
+    for (bool const childToo : {false, true}) {
+      // A reference that the owner changes while the holder is off is lost, as the README says.
+      if (childToo && std::string(what) == "a new device referred to") continue;
+      SCOPED_TRACE(testing::Message() << what << (childToo ? ", its child off too" : ""));
+      test.reconnect();
+      test.converge();
+      auto& links = *test.links;
+      auto const fru = Mirrored::fru(test.slotsCopy, 1);
+      auto const copy =
+          fruOff ? Ptr<Zor::Entity>(fru) : Ptr<Zor::Entity>(Mirrored::slot(test.slotsCopy, 1));
+      auto const child = fruOff ? Ptr<Zor::Entity>(fru->fan(ps::FanId(1))) : Ptr<Zor::Entity>(fru);
+      auto const kept = takeOff(links.mirror, copy);
+      auto const childKept = childToo ? takeOff(links.mirror, child) : nullptr;
+      announce(links.owner, test.slots);
+      EXPECT_NO_THROW(links.settle());
+      EXPECT_EQ(links.mirror.demuxer().reactorOf(*copy), nullptr);
+      putOn(links.mirror, copy);
+      if (childToo) putOn(links.mirror, child);
+      EXPECT_NO_THROW(links.settle());
+      announce(links.owner, test.slots);
+      auto const slot = Mirrored::slot(test.slots, 1);
+      slot->minPowerIs(Units::Watts(slot->minPower().value() + 1));
+      test.converge();
+      expectSameIds(links.owner, links.mirror);
+      auto const device = Zor::EntityId::of(idOn(links.owner, slot->deviceBase()));
+      EXPECT_EQ(links.mirror.demuxer().referent(device),
+                Mirrored::slot(test.slotsCopy, 1)->deviceBase().get());
+    }
+  }
+}
+
+TEST_F(HostCalls, AChildAnnouncedUnderAnAdapterThatIsOffKeepsItsId) {
+  expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AChildAnnouncedUnderAnAdapterThatIsOffKeepsItsId) {
+  expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(*this);
+}
+
+// The owner's host takes a slot's or a fru's adapter off while a writing mirror adds a fan under
+// its copy, or replaces the slot's device: the owner drops what the mirror announced under the id
+// that it released, and the mirror keeps its entity on the link under its parent's old id. Once
+// the owner's adapter is back, the mirror announces it again under the parent's new id: the trees
+// are equal and the ends agree on every id, and what the mirror's host does again reaches the
+// owner.
+TEST_F(HostCallsWithMirrorWrites,
+       AChildThatTheMirrorAnnouncesUnderAnAdapterThatTheOwnerTookOffComesAgain) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    bool fruOff;
+    std::function<void(Dir)> announce;
+  };
+  Case const cases[] = {
+      {"a new fan", true,
+       [](Dir dir) {
+         fru(dir, 1)->fanDel(ps::FanId(9));
+         fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+      {"a new fan in the slot", false,
+       [](Dir dir) {
+         fru(dir, 1)->fanDel(ps::FanId(9));
+         fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+      {"a new device", false,
+       [](Dir dir) {
+         auto const id = slot(dir, 1)->deviceBase()->deviceId().value();
+         slot(dir, 1)->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(id + 1));
+       }},
+  };
+  for (auto const& [what, fruOff, announce] : cases) {
+    SCOPED_TRACE(what);
+    reconnect();
+    converge();
+    auto const original =
+        fruOff ? Ptr<Zor::Entity>(fru(slots, 1)) : Ptr<Zor::Entity>(slot(slots, 1));
+    auto const kept = takeOff(links->owner, original);
+    announce(slotsCopy);
+    EXPECT_NO_THROW(links->settle());
+    putOn(links->owner, original);
+    converge();
+    expectSameIds(links->owner, links->mirror);
+    announce(slotsCopy);
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
 }
 
 } // namespace

@@ -88,6 +88,15 @@ std::string describe(std::vector<Step> const& steps) {
   return text.empty() ? "(nothing)" : text;
 }
 
+/// Whether the one target is in the other's tree, below it.
+bool isBelow(Target target, Target above) {
+  switch (above) {
+  case Target::root: return target != Target::root;
+  case Target::slot: return target != Target::root && target != Target::slot;
+  case Target::fru: return target == Target::fan;
+  default: return false;
+  }
+}
 bool isOff(Kind kind) {
   return kind == Kind::takeOff || kind == Kind::switchOff || kind == Kind::moveAway;
 }
@@ -224,15 +233,32 @@ std::vector<HeldBack> const heldBack = {
                 (isOff(step.kind) && off.changed[there]);
        });
      }},
-    {"The mirror's host has an adapter off, or a root unmounted, while it takes another off, "
-     "switches or moves one, or unmounts a root, or a new pair of links comes: the link closes "
-     "(mirrors another link's owner already).",
+    {"The mirror's host moves an adapter to the side link while it has a descendant's off: the "
+     "ledgers disagree about the descendant's child (the owner calls it known, the mirror has no "
+     "entry).",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
-         bool const busy = !off.adapters[1].empty() || off.unmounted[1];
-         return busy &&
-                ((step.end == End::mirror && (isOff(step.kind) || step.kind == Kind::unmount)) ||
-                 step.kind == Kind::newPair);
+         return step.end == End::mirror && step.kind == Kind::moveAway &&
+                std::ranges::any_of(off.adapters[1],
+                                    [&](Target target) { return isBelow(target, step.target); });
+       });
+     }},
+    {"The mirror's host puts back, switches on or moves back an adapter while it has a root "
+     "unmounted: its ledger keeps an unfollowed id for an entity that has another id on the link.",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         return step.end == End::mirror && off.unmounted[1] &&
+                (step.kind == Kind::putBack || step.kind == Kind::switchOn ||
+                 step.kind == Kind::moveBack);
+       });
+     }},
+    {"A read-only mirror's host moves the device back while it has the fru on the side link: the "
+     "link closes (cannot change deviceBase of a read-only mirror).",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         return step.end == End::mirror && step.kind == Kind::moveBack &&
+                step.target == Target::device && off.mirrorMoved.contains(Target::fru) &&
+                off.adapters[1].contains(Target::fru);
        });
      }},
     {"The mirror's host sets the reference after it unmounted a root: its ledger keeps an "
@@ -241,28 +267,6 @@ std::vector<HeldBack> const heldBack = {
        return anyStep(steps, [](Step const& step, Off const& off) {
          return step.end == End::mirror && step.kind == Kind::refer && off.unmounted[1];
        });
-     }},
-    {"The mirror's host has moved the fru or the device to the side link, and later any host call "
-     "is made but moving it back, or the reference is set back to the device: the link closes "
-     "(psu/powerSupplySlot/1/deviceBase mirrors another link's owner already).",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         bool const delivers = step.kind > Kind::newPair;
-         bool const moved =
-             off.mirrorMoved.contains(Target::fru) || off.mirrorMoved.contains(Target::device);
-         return moved && !delivers && step.kind != Kind::moveBack;
-       });
-     }},
-    {"The mirror's host moves an adapter to the side link while the owner has a root unmounted, "
-     "and a host sets the reference into that root, before or after: the link closes "
-     "(aux/powerSupplySlot/1/deviceBase mirrors another link's owner already).",
-     [](auto const& steps) {
-       return anyStep(steps,
-                      [](Step const& step, Off const& off) {
-                        return step.end == End::mirror && step.kind == Kind::moveAway &&
-                               off.unmounted[0];
-                      }) &&
-              std::ranges::any_of(steps, [](Step const& step) { return step.kind == Kind::refer; });
      }},
     {"The mirror's host sets the reference, the owner unmounts a root, in either order, and the "
      "mirror then unmounts a root: the owner's fru refers to the device of the root that it "

@@ -145,6 +145,10 @@ EntityId Entity::entityId(Ptr<Out const> const& out, bool asOrphan, bool announc
   if (auto const adapter = knownAdapter(*this, out)) return adapter->entityId();
 
   auto const* demuxer = out ? demuxFor(out->reverseLog()) : nullptr;
+  // What the mirror keeps unfollowed in a copy that its host has unmounted is the owner's still,
+  // under the owner's id: announced here, it would be a stray entity of the mirror's at the owner.
+  if (auto const* unfollowed = demuxer ? demuxer->ledger().unfollowedIdOf(this) : nullptr)
+    return *unfollowed;
   if (announce && demuxer && zorHasAttrLogInterface()) {
     if (!asOrphan && hasKnownAncestor(*this, out)) {
       announceThroughParent(*this, demuxer->out());

@@ -12,6 +12,13 @@ using enum ReactorFlags::Flag;
 using Announcer = StreamAdapter::Announcer;
 using Standing = Ledger::Standing;
 
+/// The peer drops what it has of a text that one adapter of an entity began, before the adapter
+/// that takes its place writes the text again.
+void carryAborts(FlowOut const& left, Ptr<FlowOut> const& to) {
+  if (!to) return;
+  for (auto const id : left.pendingAbort()) to->pendingAbortIs(id, true);
+}
+
 } // namespace
 
 Demuxer::Demuxer(Link::Options const& options)
@@ -47,10 +54,7 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   auto const& left = back.left;
   if (!owed) {
     createFlowOut(&adapter, {}, false, 0);
-    // The peer drops a text that the other adapter began before it takes one from this.
-    if (left && adapter.flowOut_) {
-      for (auto const id : left->pendingAbort()) adapter.flowOut_->pendingAbortIs(id, true);
-    }
+    if (left) carryAborts(*left, adapter.flowOut_);
     return;
   }
   if (!owed->hasDirtyAttributes()) return;
@@ -79,11 +83,15 @@ void Demuxer::rewriteWhenBack(EntityId const& holder, AttributeId id) {
 
 void Demuxer::takeOver(StreamAdapter& adapter, StreamAdapter& other) {
   Ptr<StreamAdapter> const old = &other;
+  // A text that the other adapter has partly written is written anew from its start.
+  Ptr<FlowOut> const left = other.flowOut_;
+  if (left) left->abortParkedText();
   dropFlowOut(other);
   ledger_.replace(adapter, other);
   // Off its entity too, as the one that comes last: the link no longer knows it.
   detach(other);
   if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
+  if (left) carryAborts(*left, adapter.flowOut_);
 }
 
 void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {

@@ -173,6 +173,13 @@ void Demuxer::receiveOrphan() {
     checkMirrorsNoOtherLink(*root, id);
     entity = std::move(root);
     made = false;
+  } else if (isMirror_) {
+    // A writing mirror's holder whose adapter its host has off still leads to the copy of what the
+    // owner withdrew and now announces anew: that copy takes the new id, so that the holder's next
+    // write names the owner's entity and not a stray copy of it.
+    if (auto held = bothEndsWrite_ ? ledger_.lentReferentLike(*entity) : nullptr;
+        held && !mirrorsAnotherLinksOwner(*held, id))
+      entity = std::move(held);
   }
   entity->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr)->doEntityIdIs(id, this, true);
   if (auto* const adapter = made ? reactor(id) : nullptr) ledger_.orphanMade(*adapter);

@@ -241,6 +241,7 @@ EntityId const* Ledger::lentIdOf(Entity const* entity) const {
 
 void Ledger::lend(EntityId const& id, Kept kept) {
   unlend(id);
+  unindexUnfollowed(id);
   kept.standing = Standing::lent;
   kept.references.clear();
   if (lentIds_.insert_or_assign(kept.entity.get(), id).second) lendingIs(kept.entity.get(), true);
@@ -292,14 +293,46 @@ auto Ledger::lentReferencesTo(Entity const* entity) const
   return found;
 }
 
+Ptr<Entity> Ledger::lentReferentLike(Entity const& announced) const {
+  auto const* type = announced.fwkType();
+  for (auto const& listed : lentReferrers_) {
+    auto const* referent = listed.first;
+    // Only a referent that a holder still leads to is alive for certain.
+    auto const leads = [&](auto const& holder) {
+      return leadsTo(lent(holder.first)->entity.get(), holder.second, referent);
+    };
+    if (!std::ranges::any_of(listed.second, leads)) continue;
+    if (referent->fwkType() == type && !referent->parent() && !referent->zorMarkedForDeletion() &&
+        type->zorSameKey(*referent, announced) && !hasDied(*referent) &&
+        !link_.reactorOf(*referent) && !lentIdOf(referent))
+      return const_cast<Entity*>(referent);
+  }
+  return nullptr;
+}
+
 auto Ledger::unfollowed(EntityId const& id) const -> Kept const* {
   auto const found = kept_.find(id);
   return found != kept_.end() && found->second.standing == Standing::unfollowed ? &found->second
                                                                                 : nullptr;
 }
 
+EntityId const* Ledger::unfollowedIdOf(Entity const* entity) const {
+  auto const found = unfollowedIds_.find(entity);
+  return found == unfollowedIds_.end() ? nullptr : &found->second;
+}
+
+void Ledger::unindexUnfollowed(EntityId const& id) {
+  auto const* kept = unfollowed(id);
+  if (!kept || !kept->entity) return;
+  if (auto const found = unfollowedIds_.find(kept->entity.get());
+      found != unfollowedIds_.end() && found->second == id)
+    unfollowedIds_.erase(found);
+}
+
 void Ledger::unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent) {
   unlend(id);
+  unindexUnfollowed(id);
+  if (referent) unfollowedIds_.insert_or_assign(referent.get(), id);
   kept_.insert_or_assign(id, Kept{Standing::unfollowed, std::move(referent), type, {}});
 }
 
@@ -321,6 +354,7 @@ bool Ledger::inUnfollowedTree(Entity const& entity) const {
 
 void Ledger::forget(EntityId const& id) {
   if (unlend(id) || isDisowned(id)) return;
+  unindexUnfollowed(id);
   kept_.erase(id);
 }
 
@@ -567,6 +601,7 @@ void Ledger::clear() {
   referrers_.clear();
   dead_.clear();
   kept_.clear();
+  unfollowedIds_.clear();
   for (auto const& [entity, id] : lentIds_) lendingIs(entity, false);
   lentIds_.clear();
   for (auto const* adapter : std::vector(holding_.begin(), holding_.end()))
@@ -579,6 +614,7 @@ std::string Ledger::audit(bool idle) const {
   auto const fault = [&](String8 const& text) { faults.append(text.view()).append("\n"); };
   auto const number = [](EntityId const& id) { return 0ull + id.value(); };
   std::size_t lentCount = 0;
+  std::size_t unfollowedCount = 0;
   std::size_t lentReferences = 0;
   std::size_t disownedCount = 0;
   for (auto const& [id, kept] : kept_) {
@@ -596,6 +632,10 @@ std::string Ledger::audit(bool idle) const {
       fault(format("kept id %llu is in use or not the peer's", number(id)));
     if (kept.standing == Standing::unfollowed) {
       if (!kept.type) fault(format("unfollowed id %llu has no type", number(id)));
+      if (kept.entity) ++unfollowedCount;
+      if (auto const* by = kept.entity ? unfollowedIdOf(kept.entity.get()) : nullptr;
+          kept.entity && (!by || *by != id))
+        fault(format("unfollowed id %llu is not found by its entity", number(id)));
       // Where the owner has announced the entity anew, its release of the old id is on its way.
       if (auto const* other = idle && kept.entity ? link_.reactorOf(*kept.entity) : nullptr)
         fault(format("unfollowed id %llu names an entity that has id %llu", number(id),
@@ -625,6 +665,8 @@ std::string Ledger::audit(bool idle) const {
   if (lentListed != lentReferences) fault("the lists of lent references and their notes differ");
   if (lentIds_.size() != lentCount) fault("the lent ids are not those of the lent entities");
   if (disownedCount != disowned_) fault("the count of disowned ids is not that of their entries");
+  if (unfollowedIds_.size() != unfollowedCount)
+    fault("the unfollowed ids are not those of the unfollowed entities");
   for (auto const& [copy, note] : dead_) {
     // A note outlives its copy only if the copy went unheard, and its address may be reused.
     if (note->notifier().get() != copy) fault("a dead copy's note has lost the copy");
