@@ -413,6 +413,7 @@ public:
     checkEnds("with every adapter back and every root mounted");
     changeAgain();
     checkEnds("once the owner has changed everything again");
+    checkNothingLent("once the owner has changed everything again");
     auto const differs = difference(owner_.dump(), mirror_.dump());
     require(differs.empty(), "the mirror differs:\n" + differs);
     checkIdentities();
@@ -623,6 +624,19 @@ private:
     }
     auto const faults = acrossEnds(links_->owner, links_->mirror);
     require(faults.empty(), when + ": the ends disagree:\n" + faults);
+  }
+
+  /// With every adapter back, no end keeps an id lent for an entity in its trees: each one that
+  /// left a link with its adapter, or with an ancestor's, is on it again. (One that its host
+  /// removed from its tree meanwhile has no place to come back to.)
+  void checkNothingLent(std::string const& when) const {
+    for (auto const* link : {&links_->owner, &links_->mirror}) {
+      link->demuxer().ledger().forEachLent([&](Zor::EntityId const& at, auto const& kept) {
+        require(!kept.entity->parent(), when + ": id " + std::to_string(at.value()) +
+                                            " is still lent for " +
+                                            std::string(kept.entity->fullName().view()));
+      });
+    }
   }
 
   /// Each id names the copy in its place, and a copy that was there from the start is still the

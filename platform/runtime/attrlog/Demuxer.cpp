@@ -82,6 +82,9 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // Nor does a writing mirror announce, under an id of its own, a root that it receives the
   // owner's into, or what is in a copy that its host has unmounted.
   auto const* entity = adapter.zorNotifierEntity();
+  // A read-only mirror writes no walk that would bring back, with the entity, the descendants that
+  // left the link when its host moved the entity away: they come back with it.
+  if (isMirror_ && !bothEndsWrite_ && lent && entity) bringBackDescendants(*entity);
   if (isMirror_ && (!bothEndsWrite_ || (!lent && entity && ledger_.ownersToAnnounce(*entity))))
     return;
   if (!owed) {
@@ -254,10 +257,20 @@ void Demuxer::lendDescendants(Entity& entity) {
                                   .entity = &target,
                                   .under = adapter->announcedUnder_,
                                   .flowIn = adapter->flowIn_,
-                                  .attrs = adapter->zorLoggedAttrs()});
+                                  .attrs = adapter->zorLoggedAttrs(),
+                                  .withAncestor = true});
     target.zorForEachTarget(note);
   };
   entity.zorForEachTarget(note);
+}
+
+void Demuxer::bringBackDescendants(Entity const& entity) {
+  std::vector<Ptr<Entity>> back;
+  entity.zorForEachTarget([&](AttributeId, Entity& target, bool owned) {
+    auto const* id = owned ? ledger_.lentIdOf(&target) : nullptr;
+    if (id && ledger_.lent(*id)->withAncestor) back.emplace_back(&target);
+  });
+  for (auto const& child : back) child->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr);
 }
 
 void Demuxer::detach(StreamAdapter& adapter) { adapter.StreamAdapter::doRemountSelf(nullptr); }
