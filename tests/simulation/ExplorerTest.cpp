@@ -211,7 +211,7 @@ struct HeldBack {
 std::vector<HeldBack> const heldBack = {
     {"One end's host takes an adapter off, switches it off or moves it while the other end's host "
      "has one off: the ledgers disagree about an id (one end calls it known, the other has no "
-     "entry), a link closes (reference to unknown entity, mirrors another link's owner already), "
+     "entry), a link closes (reference to unknown entity), "
      "or the mirror's id names another copy than the one in its place; and where a writing "
      "mirror's host switches its root off and on, and the owner's host takes the slot off or "
      "moves it, the owner's tree loses its fru.",
