@@ -15,14 +15,15 @@
 // off the link, switched off or moved, or was undone by the whole state that such an adapter owes
 // when it comes back; a change that an unmounted root did not follow, or that the mirror's host
 // made in its unmounted copy; a change of the mirror's on its way when a new pair of links came.
-// Each first step prints the kinds that it found, and a sequence whose trees differ in any other
-// way fails, naming the difference. Where the ends agree on the slot's value, it is the one that
-// every change made, unless one of these kinds lost a change at both ends. The tiny tree has its
-// limits: the explorer brings every root back by a new pair of links where the mirror's mount is
-// refused, which brings an unmounted copy up to date before it looks; and the classes that it holds
-// back hold back every change of the fans or the reference while an adapter is off at the other
-// end, and every announcement anew of an entity whose adapter the other end has off, so that the
-// losses that it finds are all of the slot's value.
+// Each first step prints, for every difference that it found, each kind that the steps before
+// allow, and a sequence whose trees differ in any other way fails, naming the difference. Where the
+// ends agree on the slot's value, it is the one that every change made, unless one of these kinds
+// lost a change at both ends. The tiny tree has its limits: the explorer brings every root back by
+// a new pair of links where the mirror's mount is refused, which brings an unmounted copy up to
+// date before it looks; and the classes that it holds back hold back every change of the fans or
+// the reference while an adapter is off at the other end, and every announcement anew of an entity
+// whose adapter the other end has off, so that the losses that it finds are all of the slot's
+// value.
 
 #include "tests/support/Dump.h"
 #include "tests/support/Ends.h"
@@ -286,6 +287,32 @@ std::vector<HeldBack> const heldBack = {
          return step.end == End::mirror && step.kind == Kind::unmount && off.unmounted[0] &&
                 off.mirrorReferred;
        });
+     }},
+};
+
+/// Classes held back as those above, that only the long run's five steps reach.
+std::vector<HeldBack> const heldBackLonger = {
+    {"The mirror's host sets the reference while the owner has a root unmounted, or has mounted "
+     "one "
+     "again and that has not settled, or the owner unmounts a root while the mirror's reference is "
+     "on its way: both ends idle, the mirror's fru refers to the other root's device while the "
+     "owner's refers to none, the reference that the mirror's host set last; or the mirror's "
+     "ledger calls an id of its role known that the owner has no entry for (the other root's "
+     "device).",
+     [](auto const& steps) {
+       auto const off = offBefore(steps);
+       bool remounted = false;
+       for (std::size_t at = 0; at < steps.size(); ++at) {
+         auto const& step = steps[at];
+         if (step.kind == Kind::deliverAll) remounted = false;
+         if (step.end == End::owner && step.kind == Kind::mount) remounted = true;
+         bool const refers = step.end == End::mirror && step.kind == Kind::refer &&
+                             (off[at].unmounted[0] || remounted);
+         bool const unmounts = step.end == End::owner && step.kind == Kind::unmount &&
+                               off[at].wrote[1].contains(Kind::refer);
+         if (refers || unmounts) return true;
+       }
+       return false;
      }},
 };
 
@@ -945,6 +972,9 @@ bool run(bool mirrorWrites, std::vector<Step> const& steps, std::string* key, Ex
       for (std::size_t held = 0; held < heldBack.size(); ++held) {
         if (heldBack[held].matches(steps)) std::cout << ' ' << held + 1;
       }
+      for (std::size_t held = 0; held < heldBackLonger.size(); ++held) {
+        if (heldBackLonger[held].matches(steps)) std::cout << ' ' << heldBack.size() + held + 1;
+      }
       std::cout << "\n";
     }
     explored.failures[kindOf(error.what())].add(steps);
@@ -975,8 +1005,9 @@ Explored explore(bool mirrorWrites, Step const& first, std::size_t depth) {
         auto longer = sequence;
         longer.push_back(step);
         if (isMisuse(longer)) continue;
-        if (everything || std::ranges::none_of(
-                              heldBack, [&](HeldBack const& held) { return held.matches(longer); }))
+        auto const holds = [&](HeldBack const& held) { return held.matches(longer); };
+        if (everything ||
+            (std::ranges::none_of(heldBack, holds) && std::ranges::none_of(heldBackLonger, holds)))
           next.push_back(std::move(longer));
       }
     }
