@@ -198,6 +198,8 @@ private:
   void stopFollowing(Entity& root);
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);
+  /// Puts adapters back on the children of the entity that left the link with it, lent.
+  void bringBackDescendants(Entity const& entity);
   Ptr<Entity> mountedRootLike(Entity const& announced) const;
   /// Whether another open mirror link mirrors this entity from its owner under another id.
   bool mirrorsAnotherLinksOwner(Entity const& entity, EntityId const& id) const;

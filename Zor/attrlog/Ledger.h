@@ -85,6 +85,9 @@ public:
     std::vector<std::pair<AttributeId, Entity const*>> references = {};
     /// What the entity logs, by which a report about one of its references is checked.
     std::span<LoggedAttr const> attrs = {};
+    /// It left the link with an ancestor that its host moved to another link, and comes back
+    /// with it.
+    bool withAncestor = false;
   };
 
   /// A reference on this link, by its holder's adapter and the attribute.
@@ -141,6 +144,9 @@ public:
     Ptr<FlowOut> left;
     /// Whether the adapter gets a flow-out, which announces the entity unless the peer knows it.
     bool writes = false;
+    /// Whether the descendants that left the link with the entity, when its host moved it away,
+    /// come back with it: a read-only mirror writes no walk that would bring them back.
+    bool bringsBackDescendants = false;
   };
 
   explicit Ledger(Demuxer& link);

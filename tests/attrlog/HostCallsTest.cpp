@@ -1469,5 +1469,42 @@ TEST_F(HostCallsWithMirrorWrites,
   }
 }
 
+// The mirror's host moves a slot to a side link and back: its descendants, which left the link with
+// it and stayed lent meanwhile, come back with it, though a read-only mirror writes no walk that
+// would bring them. The owner's changes to them arrive, whether they were made while the slot was
+// away (and lost then) or after.
+void expectTheDescendantsOfACopyMovedAwayAndBackToComeBack(Mirrored& test) {
+  for (bool const changedMeanwhile : {false, true}) {
+    SCOPED_TRACE(changedMeanwhile ? "changed meanwhile" : "changed after");
+    test.reconnect();
+    test.converge();
+    auto& links = *test.links;
+    Connection beside(links.mirror.demuxer().bothEndsWrite());
+    auto const copy = Mirrored::slot(test.slotsCopy, 1);
+    auto const fan = Mirrored::fan(test.slots, 1);
+    move(copy, links.mirror, beside.mirror);
+    if (changedMeanwhile) fan->managedIs(!fan->managed());
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    move(copy, beside.mirror, links.mirror);
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    links.mirror.demuxer().ledger().forEachLent([&](Zor::EntityId const& id, auto const&) {
+      ADD_FAILURE() << "id " << id.value() << " is still lent";
+    });
+    fan->managedIs(!fan->managed());
+    if (changedMeanwhile) fan->managedIs(!fan->managed());
+    Mirrored::fru(test.slots, 1)->deviceBaseIs(nullptr);
+    test.converge();
+    expectSameIds(links.owner, links.mirror);
+  }
+}
+
+TEST_F(HostCalls, TheDescendantsOfACopyMovedAwayAndBackComeBack) {
+  expectTheDescendantsOfACopyMovedAwayAndBackToComeBack(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, TheDescendantsOfACopyMovedAwayAndBackComeBack) {
+  expectTheDescendantsOfACopyMovedAwayAndBackToComeBack(*this);
+}
+
 } // namespace
 } // namespace test

@@ -9,6 +9,21 @@
 // the classes that hold it back, WATTBAY_EXPLORE_TRACE=1 names each sequence on the error stream
 // before it runs, to find one that crashes, and WATTBAY_EXPLORE_UNMERGED=1 goes on from every
 // sequence, to count them.
+//
+// Before the owner changes everything again, the trees may differ only by a kind of loss that the
+// README allows a host: a change that reached an entity while the other end's host had its adapter
+// off the link, switched off or moved, or was undone by the whole state that such an adapter owes
+// when it comes back; a change that an unmounted root did not follow, or that the mirror's host
+// made in its unmounted copy; a change of the mirror's on its way when a new pair of links came.
+// Each first step prints, for every difference that it found, each kind that the steps before
+// allow, and a sequence whose trees differ in any other way fails, naming the difference. Where the
+// ends agree on the slot's value, it is the one that every change made, unless one of these kinds
+// lost a change at both ends. The tiny tree has its limits: the explorer brings every root back by
+// a new pair of links where the mirror's mount is refused, which brings an unmounted copy up to
+// date before it looks; and the classes that it holds back hold back every change of the fans or
+// the reference while an adapter is off at the other end, and every announcement anew of an entity
+// whose adapter the other end has off, so that the losses that it finds are all of the slot's
+// value.
 
 #include "tests/support/Dump.h"
 #include "tests/support/Ends.h"
@@ -211,7 +226,7 @@ struct HeldBack {
 std::vector<HeldBack> const heldBack = {
     {"One end's host takes an adapter off, switches it off or moves it while the other end's host "
      "has one off: the ledgers disagree about an id (one end calls it known, the other has no "
-     "entry), a link closes (reference to unknown entity, mirrors another link's owner already), "
+     "entry), a link closes (reference to unknown entity), "
      "or the mirror's id names another copy than the one in its place; and where a writing "
      "mirror's host switches its root off and on, and the owner's host takes the slot off or "
      "moves it, the owner's tree loses its fru.",
@@ -279,6 +294,32 @@ std::vector<HeldBack> const heldBack = {
      }},
 };
 
+/// Classes held back as those above, that only the long run's five steps reach.
+std::vector<HeldBack> const heldBackLonger = {
+    {"The mirror's host sets the reference while the owner has a root unmounted, or has mounted "
+     "one "
+     "again and that has not settled, or the owner unmounts a root while the mirror's reference is "
+     "on its way: both ends idle, the mirror's fru refers to the other root's device while the "
+     "owner's refers to none, the reference that the mirror's host set last; or the mirror's "
+     "ledger calls an id of its role known that the owner has no entry for (the other root's "
+     "device).",
+     [](auto const& steps) {
+       auto const off = offBefore(steps);
+       bool remounted = false;
+       for (std::size_t at = 0; at < steps.size(); ++at) {
+         auto const& step = steps[at];
+         if (step.kind == Kind::deliverAll) remounted = false;
+         if (step.end == End::owner && step.kind == Kind::mount) remounted = true;
+         bool const refers = step.end == End::mirror && step.kind == Kind::refer &&
+                             (off[at].unmounted[0] || remounted);
+         bool const unmounts = step.end == End::owner && step.kind == Kind::unmount &&
+                               off[at].wrote[1].contains(Kind::refer);
+         if (refers || unmounts) return true;
+       }
+       return false;
+     }},
+};
+
 /// Every step that the explorer tries.
 std::vector<Step> allSteps(bool mirrorWrites) {
   std::vector<Step> steps;
@@ -304,6 +345,132 @@ std::vector<Step> allSteps(bool mirrorWrites) {
   for (auto const kind : {Kind::newPair, Kind::deliverDown, Kind::deliverUp, Kind::deliverAll})
     steps.push_back({kind});
   return steps;
+}
+
+/// What the explorer's steps write: the slot's value, the fru's collection of fans, the fru's
+/// reference.
+enum class Attribute : std::uint8_t { value, fans, reference };
+char const* const attributeNames[] = {"the slot's value", "the fru's fans", "the fru's reference"};
+
+std::optional<Attribute> attributeOf(Kind kind) {
+  switch (kind) {
+  case Kind::change: return Attribute::value;
+  case Kind::newChild:
+  case Kind::removeChild: return Attribute::fans;
+  case Kind::refer: return Attribute::reference;
+  default: return std::nullopt;
+  }
+}
+Target holderOf(Attribute attribute) {
+  return attribute == Attribute::value ? Target::slot : Target::fru;
+}
+
+/// The step that brings back what the step took off its link.
+Kind returnOf(Kind kind) {
+  return kind == Kind::takeOff     ? Kind::putBack
+         : kind == Kind::switchOff ? Kind::switchOn
+                                   : Kind::moveBack;
+}
+std::string endName(End end) { return end == End::owner ? "the owner" : "the mirror"; }
+
+/// The kinds of loss that the README allows a host, by which a change that one end made of the
+/// attribute may be missing at the other end once every adapter is back and the links are silent:
+/// the change was on its way, or made, while the other end's host had the entity's adapter taken
+/// off, switched off or moved to the side link, up to the links' settling after it came back (what
+/// the peer sends for it then is lost, or its whole state undoes the change); or while the other
+/// end had the root unmounted, up to the settling after its mount. Each kind is named so that the
+/// explorer can say which it found.
+std::set<std::string> allowedLosses(std::vector<Step> const& steps, bool mirrorWrites,
+                                    Attribute attribute) {
+  std::set<std::string> kinds;
+  auto const settledBefore = [&](std::size_t at) {
+    std::size_t start = 0;
+    for (std::size_t before = 0; before < at; ++before) {
+      if (steps[before].kind == Kind::deliverAll) start = before + 1;
+    }
+    return start;
+  };
+  auto const settledAfter = [&](std::size_t at) {
+    while (at < steps.size() && steps[at].kind != Kind::deliverAll) ++at;
+    return at;
+  };
+  auto const changedWithin = [&](End by, std::size_t start, std::size_t stop) {
+    for (std::size_t at = start; at < stop && at < steps.size(); ++at) {
+      if (steps[at].end == by && attributeOf(steps[at].kind) == attribute) return true;
+    }
+    return false;
+  };
+  for (std::size_t at = 0; at < steps.size(); ++at) {
+    auto const& step = steps[at];
+    auto back = at + 1;
+    std::string how;
+    // The whole state that an adapter owes where its end writes holds the entities under it.
+    bool const above = step.target == Target::root ||
+                       (step.target == Target::slot && holderOf(attribute) == Target::fru);
+    bool const ownsWhole = step.end == End::owner || mirrorWrites;
+    if (isOff(step.kind) && (step.target == holderOf(attribute) || (above && ownsWhole))) {
+      while (back < steps.size() &&
+             !(steps[back].kind == returnOf(step.kind) && steps[back].end == step.end &&
+               steps[back].target == step.target))
+        ++back;
+      how = std::string(kindNames[int(step.kind)]) + " " + targetNames[int(step.target)];
+    } else if (step.kind == Kind::unmount && step.root == Root::psu) {
+      while (back < steps.size() && steps[back].kind != Kind::newPair &&
+             !(steps[back].kind == Kind::mount && steps[back].end == step.end &&
+               steps[back].root == Root::psu))
+        ++back;
+      how = "unmount psu";
+    } else if (step.kind == Kind::newPair) {
+      // What was on its way on the old pair is gone, and the owner's whole state comes anew.
+      if (changedWithin(End::mirror, settledBefore(at), at))
+        kinds.insert(std::string("the mirror's change of ") + attributeNames[int(attribute)] +
+                     ", on its way when a new pair of links came");
+      continue;
+    } else {
+      continue;
+    }
+    for (auto const by : {other(step.end), step.end}) {
+      // The mirror's own change is lost by its unmounted copy only: it does not go out from there.
+      // The owner's goes out when it mounts the root again.
+      if (by == step.end && (step.kind != Kind::unmount || by == End::owner)) continue;
+      if (changedWithin(by, by == step.end ? at : settledBefore(at), settledAfter(back))) {
+        kinds.insert(endName(by) + "'s change of " + attributeNames[int(attribute)] + ", while " +
+                     endName(step.end) + "'s host did " + how);
+      }
+    }
+  }
+  return kinds;
+}
+
+/// Each line of both roots' dumps by its path, with the numbers that tell entities apart taken
+/// out: a reference is told by what its referent holds.
+std::map<std::string, std::string> linesOf(Ptr<ps::SlotDir> const& psu,
+                                           Ptr<ps::SlotDir> const& aux) {
+  std::map<std::string, std::string> lines;
+  for (auto const& [name, root] : {std::pair("psu:", psu), std::pair("aux:", aux)}) {
+    std::istringstream text(dump(root));
+    for (std::string line; std::getline(text, line);) {
+      auto const equals = line.find(" = ");
+      std::string value;
+      for (std::size_t at = equals + 3; at < line.size(); ++at) {
+        value += line[at];
+        if (line[at] != '#') continue;
+        while (at + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[at + 1]))) ++at;
+      }
+      lines[name + line.substr(0, equals)] = value;
+    }
+  }
+  return lines;
+}
+
+/// The attribute of the tiny tree that a line of the dump belongs to, where it is one that the
+/// explorer's steps write.
+std::optional<Attribute> attributeAt(std::string const& path) {
+  std::string const fru = "psu:slots/powerSupplySlot/1/fru";
+  if (path.starts_with(fru + "/fan/")) return Attribute::fans;
+  if (path == fru + "/deviceBase") return Attribute::reference;
+  if (path == "psu:slots/powerSupplySlot/1/invertFanDirection") return Attribute::value;
+  return std::nullopt;
 }
 
 /// The length of the first record in the bytes, or 0 if it is not complete.
@@ -368,6 +535,7 @@ public:
   /// Whether the step did anything.
   bool apply(Step const& step) {
     bool const done = act(step);
+    if (done) done_.push_back(step);
     drain();
     side_.settle();
     return done;
@@ -411,12 +579,56 @@ public:
     }
     settleAll();
     checkEnds("with every adapter back and every root mounted");
+    checkLosses();
     changeAgain();
     checkEnds("once the owner has changed everything again");
+    checkNothingLent("once the owner has changed everything again");
     auto const differs = difference(owner_.dump(), mirror_.dump());
     require(differs.empty(), "the mirror differs:\n" + differs);
     checkIdentities();
   }
+
+  /// The trees differ, before the owner changes everything again, only by the kinds of loss that
+  /// the README allows a host; the kinds found are kept.
+  void checkLosses() {
+    auto const owner = linesOf(owner_.psu, owner_.aux);
+    auto const mirror = linesOf(mirror_.psu, mirror_.aux);
+    std::set<std::string> paths;
+    for (auto const* lines : {&owner, &mirror}) {
+      for (auto const& [path, value] : *lines) paths.insert(path);
+    }
+    auto const shown = [](auto const& lines, std::string const& path) {
+      auto const found = lines.find(path);
+      return found == lines.end() ? std::string("(none)") : found->second;
+    };
+    for (auto const& path : paths) {
+      if (shown(owner, path) == shown(mirror, path)) continue;
+      auto const attribute = attributeAt(path);
+      auto const kinds =
+          attribute ? allowedLosses(done_, mirrorWrites_, *attribute) : std::set<std::string>();
+      require(!kinds.empty(), "with every adapter back, the mirror differs in no way that a host "
+                              "may lose:\n" +
+                                  path + ": the owner's " + shown(owner, path) + ", the mirror's " +
+                                  shown(mirror, path));
+      losses_.insert(kinds.begin(), kinds.end());
+    }
+    // Where the ends agree on the slot's value, it is the one that every change made, or a change
+    // was lost at both ends: undone by a whole state on its way.
+    auto const changes =
+        std::ranges::count_if(done_, [](Step const& step) { return step.kind == Kind::change; });
+    auto const agreed = owner_.slot()->invertFanDirection();
+    if (agreed == mirror_.slot()->invertFanDirection() && agreed != (changes % 2 == 1)) {
+      auto const kinds = allowedLosses(done_, mirrorWrites_, Attribute::value);
+      require(!kinds.empty(), "with every adapter back, both ends have lost a change of the slot's "
+                              "value, which no host may lose");
+      losses_.insert(kinds.begin(), kinds.end());
+    }
+    require(owner != mirror || owner_.dump() == mirror_.dump(),
+            "with every adapter back, a reference of the mirror's leads to another entity than the "
+            "owner's, which no host may lose:\n" +
+                difference(owner_.dump(), mirror_.dump()));
+  }
+  std::set<std::string> const& losses() const { return losses_; }
 
   /// What the peer sent for an entity while its adapter was off is lost, and the other end keeps
   /// the old values until they change again: so the owner's host changes each value, the
@@ -625,6 +837,19 @@ private:
     require(faults.empty(), when + ": the ends disagree:\n" + faults);
   }
 
+  /// With every adapter back, no end keeps an id lent for an entity in its trees: each one that
+  /// left a link with its adapter, or with an ancestor's, is on it again. (One that its host
+  /// removed from its tree meanwhile has no place to come back to.)
+  void checkNothingLent(std::string const& when) const {
+    for (auto const* link : {&links_->owner, &links_->mirror}) {
+      link->demuxer().ledger().forEachLent([&](Zor::EntityId const& at, auto const& kept) {
+        require(!kept.entity->parent(), when + ": id " + std::to_string(at.value()) +
+                                            " is still lent for " +
+                                            std::string(kept.entity->fullName().view()));
+      });
+    }
+  }
+
   /// Each id names the copy in its place, and a copy that was there from the start is still the
   /// one that its holders know, unless the owner's entity is another one now.
   void checkIdentities() {
@@ -713,11 +938,18 @@ private:
   std::set<std::pair<End, Root>> unmounted_;
   std::map<Target, Ptr<Zor::Entity>> copies_;
   std::map<Target, Ptr<Zor::Entity>> originals_;
+  /// The steps that did something.
+  std::vector<Step> done_;
+  std::set<std::string> losses_;
 };
 
 struct Found {
   std::vector<Step> shortest;
   std::size_t times = 0;
+
+  void add(std::vector<Step> const& steps) {
+    if (times++ == 0 || steps.size() < shortest.size()) shortest = steps;
+  }
 };
 
 /// What went wrong, with the numbers that differ from run to run taken out.
@@ -737,6 +969,8 @@ struct Explored {
   std::size_t sequences = 0;
   std::size_t states = 0;
   std::map<std::string, Found> failures;
+  /// Each kind of loss that the trees showed, with the sequences that showed it.
+  std::map<std::string, Found> losses;
 };
 
 /// Runs the sequence on a new world, and then its end. Whether every step did something.
@@ -749,16 +983,19 @@ bool run(bool mirrorWrites, std::vector<Step> const& steps, std::string* key, Ex
     }
     *key = world.key();
     world.finish();
+    for (auto const& kind : world.losses()) explored.losses[kind].add(steps);
   } catch (std::exception const& error) {
     if (std::getenv("WATTBAY_EXPLORE_LIST")) {
       std::cout << "fails: " << describe(steps) << "\n  " << error.what() << "\n  held back by:";
       for (std::size_t held = 0; held < heldBack.size(); ++held) {
         if (heldBack[held].matches(steps)) std::cout << ' ' << held + 1;
       }
+      for (std::size_t held = 0; held < heldBackLonger.size(); ++held) {
+        if (heldBackLonger[held].matches(steps)) std::cout << ' ' << heldBack.size() + held + 1;
+      }
       std::cout << "\n";
     }
-    auto& found = explored.failures[kindOf(error.what())];
-    if (found.times++ == 0 || steps.size() < found.shortest.size()) found.shortest = steps;
+    explored.failures[kindOf(error.what())].add(steps);
     if (key->empty()) *key = "failed " + describe(steps);
   }
   return true;
@@ -786,8 +1023,9 @@ Explored explore(bool mirrorWrites, Step const& first, std::size_t depth) {
         auto longer = sequence;
         longer.push_back(step);
         if (isMisuse(longer)) continue;
-        if (everything || std::ranges::none_of(
-                              heldBack, [&](HeldBack const& held) { return held.matches(longer); }))
+        auto const holds = [&](HeldBack const& held) { return held.matches(longer); };
+        if (everything ||
+            (std::ranges::none_of(heldBack, holds) && std::ranges::none_of(heldBackLonger, holds)))
           next.push_back(std::move(longer));
       }
     }
@@ -822,6 +1060,10 @@ TEST_P(Explorer, EverySequenceEndsWithEqualTreesAndLedgersThatAgree) {
   auto const explored = explore(mirrorWrites, steps[first], depth());
   std::cout << describe(steps[first]) << ": " << explored.sequences << " sequences, "
             << explored.states << " states\n";
+  for (auto const& [kind, found] : explored.losses) {
+    std::cout << "  lost: " << kind << ": " << found.times
+              << " sequences, the shortest: " << describe(found.shortest) << "\n";
+  }
   for (auto const& [what, found] : explored.failures) {
     ADD_FAILURE() << found.times << " sequences, the shortest: " << describe(found.shortest) << "\n"
                   << what;

@@ -49,6 +49,7 @@ ReactorFlags Demuxer::adapterFlags() const {
 void Demuxer::reactorIs(StreamAdapter& adapter) {
   auto back = ledger_.putBack(adapter);
   if (back.replaces) return takeOver(adapter, *back.replaces);
+  if (back.bringsBackDescendants) bringBackDescendants(*adapter.zorNotifierEntity());
   if (!back.writes) return;
   auto& owed = back.owed;
   auto const& left = back.left;
@@ -199,6 +200,15 @@ void Demuxer::lendDescendants(Entity& entity) {
     target.zorForEachTarget(note);
   };
   entity.zorForEachTarget(note);
+}
+
+void Demuxer::bringBackDescendants(Entity const& entity) {
+  std::vector<Ptr<Entity>> back;
+  entity.zorForEachTarget([&](AttributeId, Entity& target, bool owned) {
+    auto const* id = owned ? ledger_.lentIdOf(&target) : nullptr;
+    if (id && ledger_.lent(*id)->withAncestor) back.emplace_back(&target);
+  });
+  for (auto const& child : back) child->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr);
 }
 
 void Demuxer::detach(StreamAdapter& adapter) { adapter.StreamAdapter::doRemountSelf(nullptr); }

@@ -42,6 +42,7 @@ auto Ledger::putBack(StreamAdapter& adapter) -> PutBack {
   // Nor does a writing mirror announce, under an id of its own, a root that it receives the
   // owner's into, or what is in a copy that its host has unmounted.
   entity = adapter.zorNotifierEntity();
+  back.bringsBackDescendants = link_.isMirror() && !link_.bothEndsWrite() && back.wasLent && entity;
   back.writes = !link_.isMirror() ||
                 (link_.bothEndsWrite() && (back.wasLent || !entity || !ownersToAnnounce(*entity)));
   return back;
@@ -78,7 +79,8 @@ void Ledger::movingAway(StreamAdapter& adapter) {
                      .entity = entity,
                      .under = adapter.entry_.under_,
                      .flowIn = adapter.entry_.flowIn_,
-                     .attrs = adapter.zorLoggedAttrs()});
+                     .attrs = adapter.zorLoggedAttrs(),
+                     .withAncestor = true});
 }
 
 void Ledger::bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entity) {
