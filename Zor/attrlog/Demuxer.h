@@ -198,9 +198,17 @@ private:
   void stopFollowing(Entity& root);
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);
+  /// Puts adapters back on the children of the entity that left the link with it, lent.
+  void bringBackDescendants(Entity const& entity);
   Ptr<Entity> mountedRootLike(Entity const& announced) const;
   /// Whether another open mirror link mirrors this entity from its owner under another id.
   bool mirrorsAnotherLinksOwner(Entity const& entity, EntityId const& id) const;
+  /// Whether the peer has the entity of the adapter in its own tree: it announced it, or this end
+  /// announced it below what the peer announced.
+  bool inOwnersTree(StreamAdapter const& adapter) const;
+  /// Whether another open mirror link waits to receive its owner's root into this entity again,
+  /// with the tree below it from that owner.
+  bool waitsForItsOwnersRoot(Entity const& root) const;
   /// Raises NameInUseException if so.
   void checkMirrorsNoOtherLink(Entity const& entity, EntityId const& id) const;
 

@@ -74,6 +74,9 @@ public:
     std::vector<std::pair<AttributeId, Entity const*>> references = {};
     /// What the entity logs, by which a report about one of its references is checked.
     std::span<LoggedAttr const> attrs = {};
+    /// It left the link with an ancestor that its host moved to another link, and comes back
+    /// with it.
+    bool withAncestor = false;
   };
 
   /// A reference on this link, by its holder's adapter and the attribute.

@@ -104,14 +104,17 @@ public:
   /// An entity mirrors one owner, and a mirror waits for a root only in the entity that it
   /// mounted. The root's arrival closes the mirror's link, before anything of it is applied, and
   /// receive() raises NameInUseException `link to "owner": psu mirrors another link's owner
-  /// already` if another open mirror link has received its owner's root into this entity, or
-  /// `link to "owner", <fullName>: <fullName> had arrived on this link before it was mounted` if
-  /// the owner's root had come into an entity of its own in a way that mount() cannot see, as a
+  /// already` if another open mirror link has received its owner's root into this entity, also
+  /// while that owner's host has the root's adapter off and the tree below is on that link still,
+  /// or `link to "owner", <fullName>: <fullName> had arrived on this link before it was mounted`
+  /// if the owner's root had come into an entity of its own in a way that mount() cannot see, as a
   /// child that the owner has since taken out of its parent and mounted. A root
   /// under the other link's odd id is taken for that owner's. Below it, an entity that the other
   /// link has under another id, or a child under an odd id that names another entity there, closes
   /// the link so as well: `link to "owner", psu, powerSupplySlot: psu/powerSupplySlot/1 mirrors
-  /// another link's owner already`.
+  /// another link's owner already`. What the mirror announced on the other link as an orphan of its
+  /// own, as what its host moved there and what that refers to, is not that link's owner's: that
+  /// peer mirrors it from here.
   void mount(Ptr<Entity> const& root);
   /// Stops replicating a root. Both ends keep their entities as they are. A mirror's copy of the
   /// root then stays as it is, even where the host puts back an adapter that it had taken off in it

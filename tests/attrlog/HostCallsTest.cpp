@@ -252,6 +252,19 @@ TEST_F(HostCallsWithMirrorWrites, AReplacedAdapterEndsTheTextThatTheOneBeforeItB
   EXPECT_NO_THROW(converge());
 }
 
+// An adapter that its host moves back from a side link takes the place of the one that serves the
+// entity on the first link meanwhile, while a long text of that one is partly written: the mirror
+// drops the part before the text comes again.
+TEST_F(HostCalls, AnAdapterMovedBackOverAnotherEndsTheTextThatTheOtherBegan) {
+  Connection beside;
+  auto const supply = fru(slots, 1);
+  putOn(beside.owner, supply);
+  supply->descriptionIs(textOfSize(400'000));
+  ASSERT_TRUE(supply->zorNboAttrLogSa(links->owner.demuxer().out())->flowOut()->hasParkedText());
+  move(supply, beside.owner, links->owner);
+  EXPECT_NO_THROW(converge());
+}
+
 // An adapter that the owner's host has switched off still holds its entity's id on the link, so
 // what the mirror announces again when its host puts the root back names that entity by it.
 TEST_F(HostCallsWithMirrorWrites, AMirrorsPutBackRootAgreesWithAnAdapterThatTheOwnerSwitchedOff) {
@@ -1111,6 +1124,68 @@ TEST_F(HostCalls, AnAnnouncementOfAChildWhoseAdapterIsOffLeavesItOff) {
   }
 }
 
+// The mirror's host moves a fru, or its slot, to a side link, which announces it there with the
+// device that the fru refers to; the owner announces the device anew on the first link, after an
+// unmount and a mount of its root or a put-back of its adapter. The device mirrors that owner
+// alone: the side link's peer mirrors it from here. The first link stays open and, once the fru is
+// back, the trees agree.
+TEST_F(HostCallsWithMirrorWrites, WhatTheMirrorMovedToASideLinkLeavesItsReferentTheOwners) {
+  auto const remount = [](Mirrored& test) {
+    test.links->owner.unmount(test.slots);
+    test.links->settle();
+    test.links->owner.mount(test.slots);
+  };
+  auto const putBackDevice = [](Mirrored& test) {
+    putBack(test.links->owner, Mirrored::slot(test.slots, 1)->deviceBase());
+  };
+  struct Case {
+    char const* what;
+    bool wholeSlot;
+    std::function<void(Mirrored&)> announce;
+  };
+  for (auto const& [what, wholeSlot, announce] :
+       {Case{"the fru moved, the root mounted again", false, remount},
+        Case{"the slot moved, the root mounted again", true, remount},
+        Case{"the fru moved, the device put back", false, putBackDevice}}) {
+    SCOPED_TRACE(what);
+    Connection beside(true);
+    reconnect();
+    converge();
+    Ptr<Zor::Entity> const moved =
+        wholeSlot ? Ptr<Zor::Entity>(slot(slotsCopy, 1)) : Ptr<Zor::Entity>(fru(slotsCopy, 1));
+    move(moved, links->mirror, beside.mirror);
+    settle({&*links, &beside});
+    announce(*this);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    move(moved, beside.mirror, links->mirror);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    slot(slots, 1)->minPowerIs(Units::Watts(slot(slots, 1)->minPower().value() + 1));
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
+}
+
+// The owner's host takes psu's root adapter off, and the mirror waits for the root to come back
+// into its copy, whose tree the first link still carries from that owner: a second owner's root
+// that arrives meanwhile closes the second link at once, before anything of it is applied, and the
+// first link goes on.
+TEST_F(HostCalls, ARootWhoseOwnerTookItsAdapterOffStillMirrorsThatOwner) {
+  takeOff(links->owner, slots);
+  links->settle();
+  auto const before = dump(slotsCopy);
+  Connection second;
+  second.owner.mount(populatedSlotDir(1));
+  second.mirror.mount(slotsCopy);
+  EXPECT_THAT([&] { second.settle(); },
+              testing::ThrowsMessage<Zor::NameInUseException>(
+                  testing::HasSubstr(": psu mirrors another link's owner")));
+  EXPECT_EQ(difference(before, dump(slotsCopy)), "") << "nothing of it was applied";
+  putOn(links->owner, slots);
+  rework(slots);
+  converge();
+  expectSameIds(links->owner, links->mirror);
+}
+
 /// Both ends' hosts take psu's root adapter off, the mirror's first, and the mirror's host puts its
 /// adapter back first, before the owner's release arrives or after; a fan's adapter is off at the
 /// mirror meanwhile, or not. The owner's root arrives into the host's copy, which roots() lists,
@@ -1259,6 +1334,176 @@ TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemou
     for (auto const* link : {&links->owner, &links->mirror})
       EXPECT_EQ(link->demuxer().audit(true), "");
   }
+}
+
+// The mirror's host has a slot's or a fru's adapter off, and maybe its first child's too, while the
+// owner announces a child under it anew: the owner's host takes the slot's device off and puts it
+// back, or switches the fru off and on, the owner gives the slot a new device and points the fru
+// at it, or it replaces a fan, or adds one. The announcement is lost, but the mirror keeps the
+// child's id: the link stays open, the ends agree on every id, a child of the copy in that place
+// takes the id with its old values, one that is off stays off, and a reference to a child that the
+// copy lacks is lost. Once the adapters are back and the owner has done it again, the trees are
+// equal.
+void expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(Mirrored& test) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    bool fruOff;
+    std::function<void(Link&, Dir)> announce;
+  };
+  Case const cases[] = {
+      {"the device put back", false,
+       [](Link& owner, Dir dir) { putBack(owner, Mirrored::slot(dir, 1)->deviceBase()); }},
+      {"the fru switched off and on", false,
+       [](Link& owner, Dir dir) {
+         switchOff(owner, Mirrored::fru(dir, 1))->hasNotificationActiveIs(true);
+       }},
+      {"the fru that is off switched off and on", true,
+       [](Link& owner, Dir dir) {
+         switchOff(owner, Mirrored::fru(dir, 1))->hasNotificationActiveIs(true);
+       }},
+      {"a new device referred to", false,
+       [](Link&, Dir dir) {
+         auto const slot = Mirrored::slot(dir, 1);
+         auto const id = slot->deviceBase()->deviceId().value();
+         slot->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(id + 1));
+         slot->fru()->deviceBaseIs(slot->deviceBase());
+       }},
+      {"the fan replaced", true,
+       [](Link&, Dir dir) {
+         Mirrored::fru(dir, 1)->fanDel(ps::FanId(1));
+         Mirrored::fru(dir, 1)->fanIs(ps::FanId(1));
+       }},
+      {"a new fan", true,
+       [](Link&, Dir dir) {
+         Mirrored::fru(dir, 1)->fanDel(ps::FanId(9));
+         Mirrored::fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+  };
+  for (auto const& [what, fruOff, announce] : cases) {
+    for (bool const childToo : {false, true}) {
+      // A reference that the owner changes while the holder is off is lost, as the README says.
+      if (childToo && std::string(what) == "a new device referred to") continue;
+      SCOPED_TRACE(testing::Message() << what << (childToo ? ", its child off too" : ""));
+      test.reconnect();
+      test.converge();
+      auto& links = *test.links;
+      auto const fru = Mirrored::fru(test.slotsCopy, 1);
+      auto const copy =
+          fruOff ? Ptr<Zor::Entity>(fru) : Ptr<Zor::Entity>(Mirrored::slot(test.slotsCopy, 1));
+      auto const child = fruOff ? Ptr<Zor::Entity>(fru->fan(ps::FanId(1))) : Ptr<Zor::Entity>(fru);
+      auto const kept = takeOff(links.mirror, copy);
+      auto const childKept = childToo ? takeOff(links.mirror, child) : nullptr;
+      announce(links.owner, test.slots);
+      EXPECT_NO_THROW(links.settle());
+      EXPECT_EQ(links.mirror.demuxer().reactorOf(*copy), nullptr);
+      putOn(links.mirror, copy);
+      if (childToo) putOn(links.mirror, child);
+      EXPECT_NO_THROW(links.settle());
+      announce(links.owner, test.slots);
+      auto const slot = Mirrored::slot(test.slots, 1);
+      slot->minPowerIs(Units::Watts(slot->minPower().value() + 1));
+      test.converge();
+      expectSameIds(links.owner, links.mirror);
+      auto const device = Zor::EntityId::of(idOn(links.owner, slot->deviceBase()));
+      EXPECT_EQ(links.mirror.demuxer().referent(device),
+                Mirrored::slot(test.slotsCopy, 1)->deviceBase().get());
+    }
+  }
+}
+
+TEST_F(HostCalls, AChildAnnouncedUnderAnAdapterThatIsOffKeepsItsId) {
+  expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AChildAnnouncedUnderAnAdapterThatIsOffKeepsItsId) {
+  expectAChildAnnouncedUnderAnAdapterThatIsOffToKeepItsId(*this);
+}
+
+// The owner's host takes a slot's or a fru's adapter off while a writing mirror adds a fan under
+// its copy, or replaces the slot's device: the owner drops what the mirror announced under the id
+// that it released, and the mirror keeps its entity on the link under its parent's old id. Once
+// the owner's adapter is back, the mirror announces it again under the parent's new id: the trees
+// are equal and the ends agree on every id, and what the mirror's host does again reaches the
+// owner.
+TEST_F(HostCallsWithMirrorWrites,
+       AChildThatTheMirrorAnnouncesUnderAnAdapterThatTheOwnerTookOffComesAgain) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    bool fruOff;
+    std::function<void(Dir)> announce;
+  };
+  Case const cases[] = {
+      {"a new fan", true,
+       [](Dir dir) {
+         fru(dir, 1)->fanDel(ps::FanId(9));
+         fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+      {"a new fan in the slot", false,
+       [](Dir dir) {
+         fru(dir, 1)->fanDel(ps::FanId(9));
+         fru(dir, 1)->fanIs(ps::FanId(9));
+       }},
+      {"a new device", false,
+       [](Dir dir) {
+         auto const id = slot(dir, 1)->deviceBase()->deviceId().value();
+         slot(dir, 1)->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(id + 1));
+       }},
+  };
+  for (auto const& [what, fruOff, announce] : cases) {
+    SCOPED_TRACE(what);
+    reconnect();
+    converge();
+    auto const original =
+        fruOff ? Ptr<Zor::Entity>(fru(slots, 1)) : Ptr<Zor::Entity>(slot(slots, 1));
+    auto const kept = takeOff(links->owner, original);
+    announce(slotsCopy);
+    EXPECT_NO_THROW(links->settle());
+    putOn(links->owner, original);
+    converge();
+    expectSameIds(links->owner, links->mirror);
+    announce(slotsCopy);
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
+}
+
+// The mirror's host moves a slot to a side link and back: its descendants, which left the link with
+// it and stayed lent meanwhile, come back with it, though a read-only mirror writes no walk that
+// would bring them. The owner's changes to them arrive, whether they were made while the slot was
+// away (and lost then) or after.
+void expectTheDescendantsOfACopyMovedAwayAndBackToComeBack(Mirrored& test) {
+  for (bool const changedMeanwhile : {false, true}) {
+    SCOPED_TRACE(changedMeanwhile ? "changed meanwhile" : "changed after");
+    test.reconnect();
+    test.converge();
+    auto& links = *test.links;
+    Connection beside(links.mirror.demuxer().bothEndsWrite());
+    auto const copy = Mirrored::slot(test.slotsCopy, 1);
+    auto const fan = Mirrored::fan(test.slots, 1);
+    move(copy, links.mirror, beside.mirror);
+    if (changedMeanwhile) fan->managedIs(!fan->managed());
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    move(copy, beside.mirror, links.mirror);
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    links.mirror.demuxer().ledger().forEachLent([&](Zor::EntityId const& id, auto const&) {
+      ADD_FAILURE() << "id " << id.value() << " is still lent";
+    });
+    fan->managedIs(!fan->managed());
+    if (changedMeanwhile) fan->managedIs(!fan->managed());
+    Mirrored::fru(test.slots, 1)->deviceBaseIs(nullptr);
+    test.converge();
+    expectSameIds(links.owner, links.mirror);
+  }
+}
+
+TEST_F(HostCalls, TheDescendantsOfACopyMovedAwayAndBackComeBack) {
+  expectTheDescendantsOfACopyMovedAwayAndBackToComeBack(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, TheDescendantsOfACopyMovedAwayAndBackComeBack) {
+  expectTheDescendantsOfACopyMovedAwayAndBackToComeBack(*this);
 }
 
 } // namespace

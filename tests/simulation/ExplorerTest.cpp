@@ -88,6 +88,15 @@ std::string describe(std::vector<Step> const& steps) {
   return text.empty() ? "(nothing)" : text;
 }
 
+/// Whether the one target is in the other's tree, below it.
+bool isBelow(Target target, Target above) {
+  switch (above) {
+  case Target::root: return target != Target::root;
+  case Target::slot: return target != Target::root && target != Target::slot;
+  case Target::fru: return target == Target::fan;
+  default: return false;
+  }
+}
 bool isOff(Kind kind) {
   return kind == Kind::takeOff || kind == Kind::switchOff || kind == Kind::moveAway;
 }
@@ -202,7 +211,7 @@ struct HeldBack {
 std::vector<HeldBack> const heldBack = {
     {"One end's host takes an adapter off, switches it off or moves it while the other end's host "
      "has one off: the ledgers disagree about an id (one end calls it known, the other has no "
-     "entry), a link closes (reference to unknown entity, mirrors another link's owner already), "
+     "entry), a link closes (reference to unknown entity), "
      "or the mirror's id names another copy than the one in its place; and where a writing "
      "mirror's host switches its root off and on, and the owner's host takes the slot off or "
      "moves it, the owner's tree loses its fru.",
@@ -224,38 +233,33 @@ std::vector<HeldBack> const heldBack = {
                 (isOff(step.kind) && off.changed[there]);
        });
      }},
-    {"The mirror's host has an adapter off, or a root unmounted, while it takes another off, "
-     "switches or moves one, or unmounts a root, or a new pair of links comes: the link closes "
-     "(mirrors another link's owner already).",
+    {"The mirror's host moves an adapter to the side link while it has a descendant's off: the "
+     "ledgers disagree about the descendant's child (the owner calls it known, the mirror has no "
+     "entry).",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
-         bool const busy = !off.adapters[1].empty() || off.unmounted[1];
-         return busy &&
-                ((step.end == End::mirror && (isOff(step.kind) || step.kind == Kind::unmount)) ||
-                 step.kind == Kind::newPair);
+         return step.end == End::mirror && step.kind == Kind::moveAway &&
+                std::ranges::any_of(off.adapters[1],
+                                    [&](Target target) { return isBelow(target, step.target); });
        });
      }},
-    {"The mirror's host has moved the fru or the device to the side link, and later any host call "
-     "is made but moving it back, or the reference is set back to the device: the link closes "
-     "(psu/powerSupplySlot/1/deviceBase mirrors another link's owner already).",
+    {"The mirror's host puts back, switches on or moves back an adapter while it has a root "
+     "unmounted: its ledger keeps an unfollowed id for an entity that has another id on the link.",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
-         bool const delivers = step.kind > Kind::newPair;
-         bool const moved =
-             off.mirrorMoved.contains(Target::fru) || off.mirrorMoved.contains(Target::device);
-         return moved && !delivers && step.kind != Kind::moveBack;
+         return step.end == End::mirror && off.unmounted[1] &&
+                (step.kind == Kind::putBack || step.kind == Kind::switchOn ||
+                 step.kind == Kind::moveBack);
        });
      }},
-    {"The mirror's host moves an adapter to the side link while the owner has a root unmounted, "
-     "and a host sets the reference into that root, before or after: the link closes "
-     "(aux/powerSupplySlot/1/deviceBase mirrors another link's owner already).",
+    {"A read-only mirror's host moves the device back while it has the fru on the side link: the "
+     "link closes (cannot change deviceBase of a read-only mirror).",
      [](auto const& steps) {
-       return anyStep(steps,
-                      [](Step const& step, Off const& off) {
-                        return step.end == End::mirror && step.kind == Kind::moveAway &&
-                               off.unmounted[0];
-                      }) &&
-              std::ranges::any_of(steps, [](Step const& step) { return step.kind == Kind::refer; });
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         return step.end == End::mirror && step.kind == Kind::moveBack &&
+                step.target == Target::device && off.mirrorMoved.contains(Target::fru) &&
+                off.adapters[1].contains(Target::fru);
+       });
      }},
     {"The mirror's host sets the reference, the owner unmounts a root, in either order, and the "
      "mirror then unmounts psu, the fru's root: the owner's fru refers to a device that is not "
@@ -402,6 +406,7 @@ public:
     checkEnds("with every adapter back and every root mounted");
     changeAgain();
     checkEnds("once the owner has changed everything again");
+    checkNothingLent("once the owner has changed everything again");
     auto const differs = difference(owner_.dump(), mirror_.dump());
     require(differs.empty(), "the mirror differs:\n" + differs);
     checkIdentities();
@@ -612,6 +617,19 @@ private:
     }
     auto const faults = acrossEnds(links_->owner, links_->mirror);
     require(faults.empty(), when + ": the ends disagree:\n" + faults);
+  }
+
+  /// With every adapter back, no end keeps an id lent for an entity in its trees: each one that
+  /// left a link with its adapter, or with an ancestor's, is on it again. (One that its host
+  /// removed from its tree meanwhile has no place to come back to.)
+  void checkNothingLent(std::string const& when) const {
+    for (auto const* link : {&links_->owner, &links_->mirror}) {
+      link->demuxer().ledger().forEachLent([&](Zor::EntityId const& at, auto const& kept) {
+        require(!kept.entity->parent(), when + ": id " + std::to_string(at.value()) +
+                                            " is still lent for " +
+                                            std::string(kept.entity->fullName().view()));
+      });
+    }
   }
 
   /// Each id names the copy in its place, and a copy that was there from the start is still the

@@ -55,6 +55,9 @@ struct Pair {
   /// Only for an entity in a copy that the mirror's host has unmounted, which the link still
   /// carries.
   bool unfollowedCopy = false;
+  /// Only for an entity that the end which announced it has under a parent that has left the link
+  /// at both ends, or under such an entity of its own.
+  bool underLeftParent = false;
 };
 
 /// Every pair that two idle ends may hold for one id. Any other is a fault of the link: an id that
@@ -85,16 +88,37 @@ constexpr Pair allowed[] = {
      "the mirror's entity has left its trees, and the owner let go of its copy as it left, as "
      "above",
      true},
+    {Role::mirror, Has::none, Has::mine, false,
+     "the mirror announced it under an entity whose adapter the owner's host took off before the "
+     "announcement arrived: the owner dropped it, and the mirror announces it again under the id "
+     "by which the owner announces the parent anew",
+     false, false, true},
 };
 
 bool isAllowed(Role role, Has atOwner, Has atMirror, bool mirrorWrites, bool outOfTheTrees,
-               bool unfollowedCopy) {
+               bool unfollowedCopy, bool underLeftParent) {
   if (atOwner == Has::none && atMirror == Has::none) return true;
   return std::ranges::any_of(allowed, [&](Pair const& pair) {
     return pair.role == role && pair.atOwner == atOwner && pair.atMirror == atMirror &&
            !(pair.readOnly && mirrorWrites) && (!pair.outOfTheTrees || outOfTheTrees) &&
-           (!pair.unfollowedCopy || unfollowedCopy);
+           (!pair.unfollowedCopy || unfollowedCopy) && (!pair.underLeftParent || underLeftParent);
   });
+}
+
+/// Whether the chain of parents under which the mirror announced an entity that the owner has no
+/// entry for leads, through more such entities of the mirror's, to an id that neither end has.
+bool underLeftParent(Demuxer const& owner, Demuxer const& mirror, EntityId id) {
+  for (std::size_t depth = 0; id && depth < 64; ++depth) {
+    auto const atOwner = owner.ledger().entry(id);
+    auto const atMirror = mirror.ledger().entry(id);
+    if (atOwner.standing == Standing::unknown && atMirror.standing == Standing::unknown)
+      return true;
+    bool const mirrors = (id.value() & 2) != 0 && atOwner.standing == Standing::unknown &&
+                         has(atMirror) == Has::mine;
+    if (!mirrors) return false;
+    id = atMirror.under;
+  }
+  return false;
 }
 
 /// Whether the entity is in a tree that the link carries as a root. A child that was made and not
@@ -148,8 +172,10 @@ public:
           announcer.entity && !inATree(role == Role::owner ? owner : mirror, *announcer.entity);
       bool const unfollowedCopy =
           atMirror.entity && mirror.ledger().inUnfollowedTree(*atMirror.entity);
-      if (!isAllowed(role, has(atOwner), has(atMirror), mirrorWrites, outOfTheTrees,
-                     unfollowedCopy)) {
+      bool const underLeft =
+          role == Role::mirror && atMirror.under && underLeftParent(owner, mirror, atMirror.under);
+      if (!isAllowed(role, has(atOwner), has(atMirror), mirrorWrites, outOfTheTrees, unfollowedCopy,
+                     underLeft)) {
         fault("id " + std::to_string(value) + " of the " +
               (role == Role::owner ? "owner's" : "mirror's") + " role is " + name(has(atOwner)) +
               " at the owner (" + fullName(atOwner.entity) + ") and " + name(has(atMirror)) +

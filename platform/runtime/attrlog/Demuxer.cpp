@@ -12,6 +12,13 @@ using enum ReactorFlags::Flag;
 using Announcer = StreamAdapter::Announcer;
 using Standing = Ledger::Standing;
 
+/// The peer drops what it has of a text that one adapter of an entity began, before the adapter
+/// that takes its place writes the text again.
+void carryAborts(FlowOut const& left, Ptr<FlowOut> const& to) {
+  if (!to) return;
+  for (auto const id : left.pendingAbort()) to->pendingAbortIs(id, true);
+}
+
 } // namespace
 
 Demuxer::Demuxer(Link::Options const& options)
@@ -75,14 +82,14 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   // Nor does a writing mirror announce, under an id of its own, a root that it receives the
   // owner's into, or what is in a copy that its host has unmounted.
   auto const* entity = adapter.zorNotifierEntity();
+  // A read-only mirror writes no walk that would bring back, with the entity, the descendants that
+  // left the link when its host moved the entity away: they come back with it.
+  if (isMirror_ && !bothEndsWrite_ && lent && entity) bringBackDescendants(*entity);
   if (isMirror_ && (!bothEndsWrite_ || (!lent && entity && ledger_.ownersToAnnounce(*entity))))
     return;
   if (!owed) {
     createFlowOut(&adapter, {}, false, 0);
-    // The peer drops a text that the other adapter began before it takes one from this.
-    if (left && adapter.flowOut_) {
-      for (auto const id : left->pendingAbort()) adapter.flowOut_->pendingAbortIs(id, true);
-    }
+    if (left) carryAborts(*left, adapter.flowOut_);
     return;
   }
   if (!owed->hasDirtyAttributes()) return;
@@ -111,11 +118,15 @@ void Demuxer::rewriteWhenBack(EntityId const& holder, AttributeId id) {
 
 void Demuxer::takeOver(StreamAdapter& adapter, StreamAdapter& other) {
   Ptr<StreamAdapter> const old = &other;
+  // A text that the other adapter has partly written is written anew from its start.
+  Ptr<FlowOut> const left = other.flowOut_;
+  if (left) left->abortParkedText();
   dropFlowOut(other);
   ledger_.replace(adapter, other);
   // Off its entity too, as the one that comes last: the link no longer knows it.
   detach(other);
   if (!isMirror_ || bothEndsWrite_) createFlowOut(&adapter, {}, false, 0);
+  if (left) carryAborts(*left, adapter.flowOut_);
 }
 
 void Demuxer::bind(StreamAdapter& adapter, EntityId const& id) {
@@ -246,10 +257,20 @@ void Demuxer::lendDescendants(Entity& entity) {
                                   .entity = &target,
                                   .under = adapter->announcedUnder_,
                                   .flowIn = adapter->flowIn_,
-                                  .attrs = adapter->zorLoggedAttrs()});
+                                  .attrs = adapter->zorLoggedAttrs(),
+                                  .withAncestor = true});
     target.zorForEachTarget(note);
   };
   entity.zorForEachTarget(note);
+}
+
+void Demuxer::bringBackDescendants(Entity const& entity) {
+  std::vector<Ptr<Entity>> back;
+  entity.zorForEachTarget([&](AttributeId, Entity& target, bool owned) {
+    auto const* id = owned ? ledger_.lentIdOf(&target) : nullptr;
+    if (id && ledger_.lent(*id)->withAncestor) back.emplace_back(&target);
+  });
+  for (auto const& child : back) child->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr);
 }
 
 void Demuxer::detach(StreamAdapter& adapter) { adapter.StreamAdapter::doRemountSelf(nullptr); }

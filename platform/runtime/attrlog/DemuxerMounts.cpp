@@ -71,14 +71,48 @@ bool Demuxer::mirrorsAnotherLinksOwner(Entity const& root, EntityId const& id) c
     if (other == this || !other->isMirror_) continue;
     // While its host has taken the adapter off, the entity is still the other owner's: it takes
     // that owner's id back when the adapter returns. One that this end has announced there is in
-    // that owner's tree as well, under an id that no owner gives out.
+    // that owner's tree as well, under an id that no owner gives out, if it is there below what
+    // that owner announced.
     auto const* adapter = other->reactorOf(root);
     auto const* lent = adapter ? nullptr : other->ledger_.lentIdOf(&root);
-    bool const mirrors = adapter ? adapter->isKnownToPeer() && !sameOwner(adapter->entityId())
+    bool const mirrors = adapter ? other->inOwnersTree(*adapter) && !sameOwner(adapter->entityId())
                                  : lent && !sameOwner(*lent);
     if (mirrors) return true;
   }
-  return false;
+  return waitsForItsOwnersRoot(root);
+}
+
+// The owner's host has taken the root's adapter off, or the owner is publishing it again: its link
+// waits to receive the root into this entity again, and still carries the tree below it from that
+// owner. Only what is below tells that link: the root has no adapter there and is not lent. Another
+// id of that owner's for the root is not known yet, so no other link's can be told for it.
+bool Demuxer::waitsForItsOwnersRoot(Entity const& root) const {
+  if (root.zorParent()) return false;
+  bool waits = false;
+  root.zorForEachTarget([&](AttributeId, Entity& child, bool owned) {
+    if (waits || !owned) return;
+    for (auto* other : globalNboAttrLogDemuxerManager().linksOf(child)) {
+      if (other == this || !other->isMirror_ || !other->ledger_.receives(&root) ||
+          other->reactorOf(root) || other->ledger_.lentIdOf(&root))
+        continue;
+      auto const* adapter = other->reactorOf(child);
+      if (adapter ? other->inOwnersTree(*adapter) : other->ledger_.lentIdOf(&child) != nullptr)
+        waits = true;
+    }
+  });
+  return waits;
+}
+
+// What this end announced as an orphan of its own, such as what its host moved to this link and
+// what that refers to, is this end's: the peer mirrors it from here, and no owner's tree has it.
+// A parent that has left the link leaves the child the owner's, as it was announced.
+bool Demuxer::inOwnersTree(StreamAdapter const& adapter) const {
+  for (auto const* at = &adapter;;) {
+    if (at->announcer() != StreamAdapter::Announcer::thisEnd) return at->isKnownToPeer();
+    if (!at->announcedUnder_) return false;
+    at = reactor(at->announcedUnder_);
+    if (!at) return true;
+  }
 }
 
 void Demuxer::checkMirrorsNoOtherLink(Entity const& root, EntityId const& id) const {
@@ -324,11 +358,16 @@ void Demuxer::withdrawOwnAnnouncements(Entity& root) {
 Entity* Demuxer::referent(EntityId const& id) const { return ledger_.entry(id).entity; }
 
 // The mirror follows none of these children, and makes only those that can be referents, by
-// themselves. The rest it knows by id, for the children that they get in turn.
+// themselves. The rest it knows by id, for the children that they get in turn. So it does for a
+// child that the owner announces under a copy whose adapter the host has off: the announcement is
+// lost, but the id is known, as the owner takes it to be. Where the copy has a child built from the
+// same arguments in that place, on no link, that child takes the id with the values that it has,
+// so that what the owner sends for it later, and what refers to it, arrive.
 void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   auto const* found = ledger_.unfollowed(parent);
-  if (!found || id <= 0) return;
-  auto const* parentType = found->type;
+  auto* const lent = found ? nullptr : ledger_.lent(parent);
+  if ((!found && !lent) || id <= 0) return;
+  auto const* parentType = found ? found->type : lent->entity->fwkType();
   // A wrapper names the child's attribute among candidates, as it does for an adapter.
   auto const start = in_->position();
   std::size_t ctorArgsLength = 0;
@@ -357,8 +396,24 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
             : unfollowed && unfollowed->type == type) {
     return;
   }
+  // A walk of the owner's names a child that the host took off with the parent, or moved with it.
+  if (lent && ledger_.lent(childId)) return;
   checkAnnouncedId(childId, nullptr);
   ledger_.peerAnnounced(childId);
+  if (lent) {
+    Entity* inPlace = nullptr;
+    lent->entity->zorForEachTarget([&](AttributeId at, Entity& target, bool owned) {
+      if (owned && at == id && target.fwkType() == type && type->zorSameKey(target, *child))
+        inPlace = &target;
+    });
+    if (inPlace && !inPlace->zorMarkedForDeletion() && !reactorOf(*inPlace) &&
+        !ledger_.lentIdOf(inPlace)) {
+      auto const adapter = inPlace->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr);
+      adapter->doEntityIdIs(childId, this, true);
+      ledger_.placed(*adapter, parent);
+      return;
+    }
+  }
   if (type->zorHasLoggedState()) child = nullptr;
   ledger_.unfollow(childId, type, std::move(child));
 }
