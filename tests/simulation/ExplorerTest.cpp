@@ -277,20 +277,13 @@ std::vector<HeldBack> const heldBack = {
                 off.adapters[1].contains(Target::fru);
        });
      }},
-    {"The mirror's host sets the reference after it unmounted a root: its ledger keeps an "
-     "unfollowed id for an entity that has another id on the link.",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && step.kind == Kind::refer && off.unmounted[1];
-       });
-     }},
     {"The mirror's host sets the reference, the owner unmounts a root, in either order, and the "
-     "mirror then unmounts a root: the owner's fru refers to the device of the root that it "
-     "unmounted, which is not on the link.",
+     "mirror then unmounts psu, the fru's root: the owner's fru refers to a device that is not "
+     "on the link, named as the one in the root that the owner unmounted.",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && step.kind == Kind::unmount && off.unmounted[0] &&
-                off.mirrorReferred;
+         return step.end == End::mirror && step.kind == Kind::unmount && step.root == Root::psu &&
+                off.unmounted[0] && off.mirrorReferred;
        });
      }},
 };
