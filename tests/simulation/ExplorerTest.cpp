@@ -14,7 +14,8 @@
 // README allows a host: a change that reached an entity while the other end's host had its adapter
 // off the link, switched off or moved, or was undone by the whole state that such an adapter owes
 // when it comes back; a change that an unmounted root did not follow, or that the mirror's host
-// made in its unmounted copy; a change of the mirror's on its way when a new pair of links came.
+// made in its unmounted copy, or made while it had the entity's adapter off and unmounted the root
+// before the adapter came back; a change of the mirror's on its way when a new pair of links came.
 // Each first step prints, for every difference that it found, each kind that the steps before
 // allow, and a sequence whose trees differ in any other way fails, naming the difference. Where the
 // ends agree on the slot's value, it is the one that every change made, unless one of these kinds
@@ -276,20 +277,13 @@ std::vector<HeldBack> const heldBack = {
                 off.adapters[1].contains(Target::fru);
        });
      }},
-    {"The mirror's host sets the reference after it unmounted a root: its ledger keeps an "
-     "unfollowed id for an entity that has another id on the link.",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && step.kind == Kind::refer && off.unmounted[1];
-       });
-     }},
     {"The mirror's host sets the reference, the owner unmounts a root, in either order, and the "
-     "mirror then unmounts a root: the owner's fru refers to the device of the root that it "
-     "unmounted, which is not on the link.",
+     "mirror then unmounts psu, the fru's root: the owner's fru refers to a device that is not "
+     "on the link, named as the one in the root that the owner unmounted.",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && step.kind == Kind::unmount && off.unmounted[0] &&
-                off.mirrorReferred;
+         return step.end == End::mirror && step.kind == Kind::unmount && step.root == Root::psu &&
+                off.unmounted[0] && off.mirrorReferred;
        });
      }},
 };
@@ -433,7 +427,22 @@ std::set<std::string> allowedLosses(std::vector<Step> const& steps, bool mirrorW
       // The mirror's own change is lost by its unmounted copy only: it does not go out from there.
       // The owner's goes out when it mounts the root again.
       if (by == step.end && (step.kind != Kind::unmount || by == End::owner)) continue;
-      if (changedWithin(by, by == step.end ? at : settledBefore(at), settledAfter(back))) {
+      // What the mirror changed while its host had the entity's adapter off is owed until the
+      // adapter comes back, and an unmount before that drops it with the rest of the copy.
+      auto start = by == step.end ? at : settledBefore(at);
+      if (by == step.end) {
+        for (std::size_t off = 0; off < at; ++off) {
+          auto const& taken = steps[off];
+          bool const holds = taken.target == holderOf(attribute) || taken.target == Target::root ||
+                             (taken.target == Target::slot && holderOf(attribute) == Target::fru);
+          if (taken.end != by || !isOff(taken.kind) || !holds) continue;
+          bool const back = std::any_of(steps.begin() + off + 1, steps.begin() + at, [&](auto& b) {
+            return b.kind == returnOf(taken.kind) && b.end == by && b.target == taken.target;
+          });
+          if (!back) start = std::min(start, off);
+        }
+      }
+      if (changedWithin(by, start, settledAfter(back))) {
         kinds.insert(endName(by) + "'s change of " + attributeNames[int(attribute)] + ", while " +
                      endName(step.end) + "'s host did " + how);
       }

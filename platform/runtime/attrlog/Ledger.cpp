@@ -324,9 +324,13 @@ EntityId const* Ledger::unfollowedIdOf(Entity const* entity) const {
 void Ledger::unindexUnfollowed(EntityId const& id) {
   auto const* kept = unfollowed(id);
   if (!kept || !kept->entity) return;
-  if (auto const found = unfollowedIds_.find(kept->entity.get());
-      found != unfollowedIds_.end() && found->second == id)
-    unfollowedIds_.erase(found);
+  auto const found = unfollowedIds_.find(kept->entity.get());
+  if (found == unfollowedIds_.end() || found->second != id) return;
+  unfollowedIds_.erase(found);
+  // A link that has let go of a large tree holds nothing in proportion to it.
+  if (unfollowedIds_.bucket_count() > 64 &&
+      8 * unfollowedIds_.size() < unfollowedIds_.bucket_count())
+    unfollowedIds_.rehash(0);
 }
 
 void Ledger::unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent) {
