@@ -212,8 +212,18 @@ public:
   /// Whether the mirror leaves the entity for the owner to announce, even where its host puts an
   /// adapter on it: a root that it receives the owner's into, or what is in an unmounted copy.
   bool ownersToAnnounce(Entity const& entity) const {
-    return receives(&entity) || inUnfollowedTree(entity);
+    return receives(&entity) || inUnfollowedTree(entity) || awaitsOwner(entity);
   }
+  /// The owner has withdrawn the id of a copy that the writing mirror's host had taken off the
+  /// link: the owner announces its entity anew once its own host puts it back, and the copy takes
+  /// that id where the owner places it, rather than go out as an entity of the mirror's that would
+  /// cross the owner's announcement and replace the owner's entity.
+  void awaitOwner(Ptr<Entity> copy) {
+    auto const* at = copy.get();
+    awaiting_.emplace(at, std::move(copy));
+  }
+  /// One that has left its place since has none for the owner to announce it in.
+  bool awaitsOwner(Entity const& copy) const { return copy.parent() && awaiting_.contains(&copy); }
   /// The peer has released the id: whatever is kept for it goes.
   void forget(EntityId const& id);
 
@@ -376,6 +386,8 @@ private:
   std::map<ZorType const*, std::set<EntityId>> orphansMade_;
   /// Ids of this end's that left the link without a release, until they are on it again.
   std::set<EntityId> disowned_;
+  /// The copies that wait for the owner to announce them anew (`awaitOwner`).
+  std::map<Entity const*, Ptr<Entity>> awaiting_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
   /// The unfollowed entries that keep their entities, by entity.
   std::unordered_map<Entity const*, EntityId> unfollowedIds_; // keys only compared

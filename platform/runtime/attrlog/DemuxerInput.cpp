@@ -220,6 +220,9 @@ void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   }
   Ptr<Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
   bool const wasRoot = isMirror_ && ledger_.rootDel(id);
+  if (auto const* lent = isMirror_ && bothEndsWrite_ && !died ? ledger_.lent(id) : nullptr;
+      lent && lent->entity && lent->entity->parent())
+    ledger_.awaitOwner(lent->entity);
   ledger_.forget(id);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.

@@ -169,6 +169,7 @@ void Ledger::replace(StreamAdapter& adapter, StreamAdapter& other) {
 
 void Ledger::announcedByPeer(StreamAdapter& adapter, Ptr<Entity> held) {
   peerAnnounced(adapter.id_);
+  if (!awaiting_.empty()) awaiting_.erase(adapter.zorNotifierEntity());
   adapter.announcer_ = Announcer::peer;
   adapter.held_ = std::move(held);
 }
