@@ -179,8 +179,9 @@ public:
   /// names what this end announced, any other what the peer announced, which the link holds.
   void bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entity);
   /// The peer has released the id, which the adapter has if it is on the link. Raises
-  /// AttrLogEntityException for an id that this end announced. Whether the id was a root's.
-  bool releasedByPeer(EntityId const& id, StreamAdapter const* adapter);
+  /// AttrLogEntityException for an id that this end announced. Whether the id was a root's. A
+  /// writing mirror's copy that its host has off, whose id the owner withdrew, waits for the owner.
+  bool releasedByPeer(EntityId const& id, StreamAdapter const* adapter, bool died);
   /// The mirror's host has unmounted a root in whose tree the adapter's entity is, and which
   /// takes it off the link: an id that the owner announced is unfollowed.
   void unfollowedAtUnmount(StreamAdapter const& adapter);
@@ -273,8 +274,18 @@ public:
   /// Whether the mirror leaves the entity for the owner to announce, even where its host puts an
   /// adapter on it: a root that it receives the owner's into, or what is in an unmounted copy.
   bool ownersToAnnounce(Entity const& entity) const {
-    return receives(&entity) || inUnfollowedTree(entity);
+    return receives(&entity) || inUnfollowedTree(entity) || awaitsOwner(entity);
   }
+  /// The owner has withdrawn the id of a copy that the writing mirror's host had taken off the
+  /// link: the owner announces its entity anew once its own host puts it back, and the copy takes
+  /// that id where the owner places it, rather than go out as an entity of the mirror's that would
+  /// cross the owner's announcement and replace the owner's entity.
+  void awaitOwner(Ptr<Entity> copy) {
+    auto const* at = copy.get();
+    awaiting_.emplace(at, std::move(copy));
+  }
+  /// One that has left its place since has none for the owner to announce it in.
+  bool awaitsOwner(Entity const& copy) const { return copy.parent() && awaiting_.contains(&copy); }
   /// The peer has released the id: whatever is kept for it goes.
   void forget(EntityId const& id);
 
@@ -443,6 +454,8 @@ private:
   /// How many of the entries are disowned, so that an id that comes onto the link looks for its
   /// entry only if there can be one.
   std::size_t disowned_ = 0;
+  /// The copies that wait for the owner to announce them anew (`awaitOwner`).
+  std::map<Entity const*, Ptr<Entity>> awaiting_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
   /// The unfollowed entries that keep their entities, by entity.
   std::unordered_map<Entity const*, EntityId> unfollowedIds_; // keys only compared

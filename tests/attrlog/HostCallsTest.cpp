@@ -1508,3 +1508,68 @@ TEST_F(HostCallsWithMirrorWrites, TheDescendantsOfACopyMovedAwayAndBackComeBack)
 
 } // namespace
 } // namespace test
+
+namespace test {
+namespace {
+
+/// Both ends' hosts take the same entity off before either hears of the other, the owner's by
+/// taking its adapter off or moving it to a side link, and both put it back: the owner announces it
+/// anew, and the mirror's host's copy, in its place, takes the new id.
+void expectAnEntityTakenOffAtBothEndsToKeepItsCopy(Mirrored& test) {
+  using Get = Ptr<Zor::Entity> (*)(Ptr<ps::SlotDir> const&);
+  std::pair<char const*, Get> const targets[] = {
+      {"fan", [](auto const& dir) -> Ptr<Zor::Entity> { return Mirrored::fan(dir, 1); }},
+      {"fru", [](auto const& dir) -> Ptr<Zor::Entity> { return Mirrored::fru(dir, 1); }},
+      {"slot", [](auto const& dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1); }},
+  };
+  for (auto const& [name, get] : targets) {
+    for (auto const& [moved, settled] :
+         {std::pair(false, false), {false, true}, {true, false}, {true, true}}) {
+      SCOPED_TRACE(testing::Message() << name << (moved ? ", moved away at the owner" : "")
+                                      << (settled ? ", settled while both are off" : ""));
+      test.reconnect();
+      test.converge();
+      auto& links = *test.links;
+      Connection beside(links.mirror.demuxer().bothEndsWrite());
+      auto const original = get(test.slots);
+      auto const copy = get(test.slotsCopy);
+      if (moved) move(original, links.owner, beside.owner);
+      if (!moved) takeOff(links.owner, original);
+      takeOff(links.mirror, copy);
+      if (settled) {
+        EXPECT_NO_THROW(settle({&links, &beside}));
+      }
+      if (moved) {
+        move(original, beside.owner, links.owner);
+      } else {
+        putOn(links.owner, original);
+      }
+      putOn(links.mirror, copy);
+      // What each end sends then crosses what the other sends.
+      beside.settle();
+      auto const down = drain(links.owner);
+      auto const up = drain(links.mirror);
+      EXPECT_NO_THROW(links.mirror.receive(down));
+      EXPECT_NO_THROW(links.owner.receive(up));
+      EXPECT_NO_THROW(settle({&links, &beside}));
+      EXPECT_EQ(get(test.slots), original);
+      EXPECT_EQ(get(test.slotsCopy), copy);
+      auto const id = Zor::EntityId::of(idOn(links.owner, original));
+      EXPECT_EQ(links.mirror.demuxer().referent(id), copy.get());
+      Mirrored::fan(test.slots, 1)->managedIs(!Mirrored::fan(test.slots, 1)->managed());
+      test.converge();
+      expectSameIds(links.owner, links.mirror);
+    }
+  }
+}
+
+TEST_F(HostCalls, AnEntityTakenOffAtBothEndsKeepsItsCopy) {
+  expectAnEntityTakenOffAtBothEndsToKeepItsCopy(*this);
+}
+
+TEST_F(HostCallsWithMirrorWrites, AnEntityTakenOffAtBothEndsKeepsItsCopy) {
+  expectAnEntityTakenOffAtBothEndsToKeepItsCopy(*this);
+}
+
+} // namespace
+} // namespace test

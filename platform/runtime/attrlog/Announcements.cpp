@@ -149,7 +149,8 @@ EntityId Entity::entityId(Ptr<Out const> const& out, bool asOrphan, bool announc
   // under the owner's id: announced here, it would be a stray entity of the mirror's at the owner.
   if (auto const* unfollowed = demuxer ? demuxer->ledger().unfollowedIdOf(this) : nullptr)
     return *unfollowed;
-  if (announce && demuxer && zorHasAttrLogInterface()) {
+  // Nor does the mirror announce a copy that waits for the owner to announce its entity anew.
+  if (announce && demuxer && zorHasAttrLogInterface() && !demuxer->ledger().awaitsOwner(*this)) {
     if (!asOrphan && hasKnownAncestor(*this, out)) {
       announceThroughParent(*this, demuxer->out());
     } else {

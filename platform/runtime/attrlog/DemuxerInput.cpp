@@ -218,7 +218,7 @@ void Demuxer::receiveMarker(StreamAdapter& adapter) {
 void Demuxer::receiveRelease(EntityId const& id, StreamAdapter* adapter) {
   bool const died = in_->nextbool();
   Ptr<Entity> const entity = adapter ? adapter->zorNotifierEntity() : nullptr;
-  bool const wasRoot = ledger_.releasedByPeer(id, adapter);
+  bool const wasRoot = ledger_.releasedByPeer(id, adapter, died);
   if (!adapter) return;
   // Its removal may be merged with the arrival of a successor, which must not be taken for it.
   if (died && entity) {

@@ -181,6 +181,7 @@ void Ledger::replace(StreamAdapter& adapter, StreamAdapter& other) {
 
 void Ledger::announcedByPeer(StreamAdapter& adapter, Ptr<Entity> held) {
   peerAnnounced(adapter.id_);
+  if (!awaiting_.empty()) awaiting_.erase(adapter.zorNotifierEntity());
   adapter.entry_.announcer_ = Announcer::peer;
   adapter.entry_.held_ = std::move(held);
 }

@@ -90,11 +90,16 @@ void Ledger::bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entit
   announcedByPeer(adapter, std::move(entity));
 }
 
-bool Ledger::releasedByPeer(EntityId const& id, StreamAdapter const* adapter) {
+bool Ledger::releasedByPeer(EntityId const& id, StreamAdapter const* adapter, bool died) {
   if (adapter && adapter->announcer() != Announcer::peer) {
     throw AttrLogEntityException("the peer released an entity that it did not announce");
   }
   bool const wasRoot = link_.isMirror() && rootDel(id);
+  // A writing mirror's copy whose adapter its host has off, and whose id the owner withdrew, stands
+  // for the owner's entity still: the owner announces it anew in its place.
+  if (auto const* kept = link_.isMirror() && link_.bothEndsWrite() && !died ? lent(id) : nullptr;
+      kept && kept->entity && kept->entity->parent())
+    awaitOwner(kept->entity);
   forget(id);
   return wasRoot;
 }
