@@ -416,6 +416,7 @@ private:
   void lendingIs(Entity const* entity, bool lends);
   void holdingIs(StreamAdapter const& adapter, bool holds);
   using NameKey = std::pair<ZorType const*, std::string>;
+  static NameKey nameKey(ZorType const* type, Name const& name);
   /// By a key and then by place, so that each leaves without a walk of those of the same key.
   using ByName = std::set<std::pair<NameKey, std::uint64_t>>;
   using ByType = std::set<std::pair<ZorType const*, std::uint64_t>>;
