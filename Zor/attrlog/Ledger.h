@@ -182,6 +182,10 @@ public:
   /// AttrLogEntityException for an id that this end announced. Whether the id was a root's. A
   /// writing mirror's copy that its host has off, whose id the owner withdrew, waits for the owner.
   bool releasedByPeer(EntityId const& id, StreamAdapter const* adapter, bool died);
+  /// The peer announces a child under an id that this end gave out to another entity, which has
+  /// left its place while its parent was off the link: the peer keeps the id for its own copy, so
+  /// the id is disowned without a release. The adapter that the link is to take off, if any.
+  Ptr<StreamAdapter> leftWhileOff(EntityId const& id, Entity const* held);
   /// The mirror's host has unmounted a root in whose tree the adapter's entity is, and which
   /// takes it off the link: an id that the owner announced is unfollowed.
   void unfollowedAtUnmount(StreamAdapter const& adapter);

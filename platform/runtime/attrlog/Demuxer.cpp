@@ -224,17 +224,7 @@ void Demuxer::displace(StreamAdapter& adapter) {
 }
 
 void Demuxer::forgetLeft(EntityId const& id, Entity const* held) {
-  auto* const known = reactor(id);
-  if (!known || known->announcer() != Announcer::thisEnd) return;
-  auto const* entity = known->zorNotifierEntity();
-  // One whose parent is on the link is where the peer will hear of it.
-  if (!entity || entity == held) return;
-  if (auto const parent = entity->parent(); parent && reactorOf(*parent)) return;
-  if (ledger_.rootOf(entity) || ledger_.receives(entity)) return;
-  // The peer keeps the id, for the child that it has there, so it is not released.
-  Ptr<StreamAdapter> const alive = known;
-  ledger_.disown(*known);
-  detach(*known);
+  if (Ptr<StreamAdapter> const left = ledger_.leftWhileOff(id, held)) detach(*left);
 }
 
 bool Demuxer::removedHere(EntityId const& id, EntityId const& parent, Entity const* held) const {

@@ -104,6 +104,20 @@ bool Ledger::releasedByPeer(EntityId const& id, StreamAdapter const* adapter, bo
   return wasRoot;
 }
 
+Ptr<StreamAdapter> Ledger::leftWhileOff(EntityId const& id, Entity const* held) {
+  auto* const known = link_.reactor(id);
+  if (!known || known->announcer() != Announcer::thisEnd) return nullptr;
+  auto const* entity = known->zorNotifierEntity();
+  // One whose parent is on the link is where the peer will hear of it.
+  if (!entity || entity == held) return nullptr;
+  if (auto const parent = entity->parent(); parent && link_.reactorOf(*parent)) return nullptr;
+  if (rootOf(entity) || receives(entity)) return nullptr;
+  // The peer keeps the id, for the child that it has there, so it is not released.
+  Ptr<StreamAdapter> const alive = known;
+  disown(*known);
+  return alive;
+}
+
 // The owner does not know of the unmount, and may yet refer to the entity, or to a child that it
 // adds to it, from another root.
 void Ledger::unfollowedAtUnmount(StreamAdapter const& adapter) {
