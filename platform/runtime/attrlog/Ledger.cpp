@@ -496,6 +496,7 @@ void Ledger::clear() {
   for (auto const* adapter : std::vector(holding_.begin(), holding_.end()))
     holdingIs(*adapter, false);
   lentReferrers_.clear();
+  awaiting_.clear();
 }
 
 } // namespace Zor::NboAttrLog
