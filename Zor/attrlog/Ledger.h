@@ -342,6 +342,36 @@ public:
   /// The entities of the roots and the receivers.
   std::vector<Entity const*> trees() const;
 
+  // The mounts and unmounts, each of which decides how the ids in the root's tree stand afterwards,
+  // and tells the link what to do. The link carries that out.
+
+  /// What the link does when the owner's host unmounts a root.
+  struct OwnerUnmount {
+    /// The root's id, if it was mounted.
+    EntityId id;
+    /// The adapters that leave the link, in the order of their ids: the link takes each off, and
+    /// holds its entity until all have left. The peer is owed a release for each.
+    std::vector<Ptr<StreamAdapter>> leaving;
+    /// What the ledger kept for the lent ids that it has let go of: the link lets go of it once
+    /// the adapters have left.
+    std::vector<Kept> letGo;
+    /// Whether the link writes the mount record that says the root is unmounted: another root
+    /// leads to it, so it stays on the link.
+    bool writesMount = false;
+  };
+
+  /// The owner's host unmounts a root. The root is no longer mounted; what only its tree leads to
+  /// leaves the link, or everything that no remaining root leads to where the link is due a walk,
+  /// with the lent ids among it. Nothing is done for a root that is not mounted.
+  OwnerUnmount ownerUnmounted(Entity& root);
+  /// The adapters of what no root leads to, in the order of their ids.
+  std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
+  /// The adapters of what the root leads to and no other root does, in the order of their ids.
+  /// Where given, `visited` gets every entity that the walk reached, the root first; if the root
+  /// is in another root's tree, the walk reaches none.
+  std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root,
+                                                    std::vector<Entity*>* visited = nullptr) const;
+
   // Releases
 
   bool owesRelease() const { return !releases_.empty(); }
@@ -453,6 +483,8 @@ private:
   ByType receiverByType_;
   /// What the next root or receiver is numbered.
   std::uint64_t nextMount_ = 0;
+  /// The adapters that the last unmount which walked the link left on it.
+  std::size_t collectedAt_ = 0;
   /// The ids of the entries on the link that were made for orphans, by type, since a root is
   /// looked for among those of its own.
   std::map<ZorType const*, std::set<EntityId>> orphansMade_;
