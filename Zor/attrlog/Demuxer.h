@@ -193,7 +193,6 @@ private:
                                                     std::vector<Entity*>* visited = nullptr) const {
     return ledger_.onlyReachableFrom(root, visited);
   }
-  void stopFollowing(Entity& root);
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);
   /// Puts adapters back on the children of the entity that left the link with it, lent.

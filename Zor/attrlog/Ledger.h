@@ -364,6 +364,12 @@ public:
   /// leaves the link, or everything that no remaining root leads to where the link is due a walk,
   /// with the lent ids among it. Nothing is done for a root that is not mounted.
   OwnerUnmount ownerUnmounted(Entity& root);
+  /// The mirror's host unmounts a root that it receives the owner's into, or that it follows: the
+  /// root's id stays, without the entity, and the lent ids in its tree are unfollowed. The
+  /// adapters that leave the link with it, in the order of their ids: for each whose entity is
+  /// still there, the link calls `unfollowedAtUnmount` and takes it off, which owes a release for
+  /// one that this end announced. None for a root that is neither.
+  std::vector<Ptr<StreamAdapter>> mirrorUnmounted(Entity& root);
   /// The adapters of what no root leads to, in the order of their ids.
   std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
   /// The adapters of what the root leads to and no other root does, in the order of their ids.

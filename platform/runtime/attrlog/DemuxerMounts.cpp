@@ -156,12 +156,17 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
   Ptr<Demuxer> const alive = this;
   Ptr<Entity> const root = given;
   if (!root) return;
-  auto const* const mounted = ledger_.rootOf(root.get());
 
   if (isMirror_) {
-    if (!ledger_.receiverDel(*root) && !mounted) return;
-    ledger_.rootLeft(*root);
-    stopFollowing(*root);
+    std::vector<Ptr<Entity>> left;
+    for (auto const& adapter : ledger_.mirrorUnmounted(*root)) {
+      // Taking a copy's adapter off may have let go of its children.
+      auto* const entity = adapter->zorNotifierEntity();
+      if (!entity) continue;
+      left.emplace_back(entity);
+      ledger_.unfollowedAtUnmount(*adapter);
+      detach(*adapter);
+    }
   } else {
     auto unmount = ledger_.ownerUnmounted(*root);
     std::vector<Ptr<Entity>> withdrawn;
@@ -172,30 +177,6 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
     // What was kept for the lent ids may hold the last reference to an entity.
     unmount.letGo.clear();
     if (unmount.writesMount) writeRecord(out_, {unmount.id, mountAttrId}, false);
-  }
-}
-
-void Demuxer::stopFollowing(Entity& root) {
-  std::vector<Ptr<Entity>> left;
-  std::vector<Entity*> visited;
-  auto const leaving = onlyReachableFrom(root, &visited);
-  // What the host has taken off the link in the tree goes with it.
-  std::vector<EntityId> lent;
-  for (auto const* entity : visited) {
-    auto const* id = ledger_.lentIdOf(entity);
-    if (!id) continue;
-    for (auto const* at = entity; at; at = at->zorParent()) {
-      if (at == &root) lent.push_back(*id);
-    }
-  }
-  for (auto const& id : lent) ledger_.unmountedWhileLent(id);
-  for (auto const& adapter : leaving) {
-    // Taking a copy's adapter off may have let go of its children.
-    auto* const entity = adapter->zorNotifierEntity();
-    if (!entity) continue;
-    left.emplace_back(entity);
-    ledger_.unfollowedAtUnmount(*adapter);
-    detach(*adapter);
   }
 }
 

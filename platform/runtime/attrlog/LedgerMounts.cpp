@@ -78,6 +78,25 @@ auto Ledger::ownerUnmounted(Entity& root) -> OwnerUnmount {
   return unmount;
 }
 
+std::vector<Ptr<StreamAdapter>> Ledger::mirrorUnmounted(Entity& root) {
+  bool const mounted = rootOf(&root);
+  if (!receiverDel(root) && !mounted) return {};
+  rootLeft(root);
+  std::vector<Entity*> visited;
+  auto leaving = onlyReachableFrom(root, &visited);
+  // What the host has taken off the link in the tree goes with it.
+  std::vector<EntityId> lent;
+  for (auto const* entity : visited) {
+    auto const* id = lentIdOf(entity);
+    if (!id) continue;
+    for (auto const* at = entity; at; at = at->zorParent()) {
+      if (at == &root) lent.push_back(*id);
+    }
+  }
+  for (auto const& id : lent) unmountedWhileLent(id);
+  return leaving;
+}
+
 std::vector<Ptr<StreamAdapter>> Ledger::unreachableFromRoots() const {
   std::vector<Entity const*> entities;
   for (auto const& root : roots()) entities.push_back(root.entity.get());
