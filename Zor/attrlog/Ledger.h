@@ -345,6 +345,11 @@ public:
   // The mounts and unmounts, each of which decides how the ids in the root's tree stand afterwards,
   // and tells the link what to do. The link carries that out.
 
+  /// The host mounts a root. The mirror's waits to receive the owner's, unless it does already;
+  /// it raises NameInUseException where the owner's root has arrived on this link already, also
+  /// where only its announcement has. Whether the link publishes it: the owner's that is not
+  /// mounted yet, which owes its releases first and then the mount record that announces it.
+  bool rootMounted(Ptr<Entity> const& root);
   /// What the link does when the owner's host unmounts a root.
   struct OwnerUnmount {
     /// The root's id, if it was mounted.

@@ -11,33 +11,14 @@ void Demuxer::mount(Ptr<Entity> const& root) {
   raiseError();
   auto* const type = ValidPtr(root)->fwkType();
   if (!root->zorHasAttrLogInterface()) throw RangeException(root->fullName() + " cannot be logged");
-  bool const known = ledger_.rootOf(root.get());
-
-  if (isMirror_) {
-    if (ledger_.receives(root.get())) return;
-    bool const tooLate =
-        !known && (ledger_.orphanArrivedLike(*root) ||
-                   ledger_.anyRootLike(type, root->name(), [&](Root const& other) {
-                     if (other.type != type || ledger_.receives(other.entity.get())) return false;
-                     return other.entity ? type->zorSameKey(*other.entity, *root)
-                                         : other.name == root->name();
-                   }));
-    // The owner does not send again what it has sent, and this end cannot ask it to.
-    if (tooLate) {
-      throw NameInUseException(root->fullName() +
-                               " has arrived on this link already: only a new pair of links can "
-                               "bring it into this entity");
-    }
-    ledger_.receiverIs(root);
-  } else if (!known) {
-    Ptr<Demuxer> const alive = this;
-    try {
-      auto const id = publish(*root);
-      ledger_.rootIs({id, type, root->name(), root});
-    } catch (...) {
-      fail(root.get(), 0);
-      raiseError();
-    }
+  if (!ledger_.rootMounted(root)) return;
+  Ptr<Demuxer> const alive = this;
+  try {
+    auto const id = publish(*root);
+    ledger_.rootIs({id, type, root->name(), root});
+  } catch (...) {
+    fail(root.get(), 0);
+    raiseError();
   }
 }
 

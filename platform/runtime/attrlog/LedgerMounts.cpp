@@ -23,6 +23,27 @@ Entities reachableFrom(std::vector<Entity const*> order) {
 
 } // namespace
 
+bool Ledger::rootMounted(Ptr<Entity> const& root) {
+  auto* const type = root->fwkType();
+  bool const known = rootOf(root.get());
+  if (!link_.isMirror()) return !known;
+  if (receives(root.get())) return false;
+  bool const tooLate =
+      !known &&
+      (orphanArrivedLike(*root) || anyRootLike(type, root->name(), [&](Root const& other) {
+         if (other.type != type || receives(other.entity.get())) return false;
+         return other.entity ? type->zorSameKey(*other.entity, *root) : other.name == root->name();
+       }));
+  // The owner does not send again what it has sent, and this end cannot ask it to.
+  if (tooLate) {
+    throw NameInUseException(root->fullName() +
+                             " has arrived on this link already: only a new pair of links can "
+                             "bring it into this entity");
+  }
+  receiverIs(root);
+  return false;
+}
+
 auto Ledger::ownerUnmounted(Entity& root) -> OwnerUnmount {
   OwnerUnmount unmount;
   auto const* const mounted = rootOf(&root);
