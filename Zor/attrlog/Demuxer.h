@@ -197,7 +197,9 @@ private:
   void withdrawOwnAnnouncements(Entity& root);
   /// Puts adapters back on the children of the entity that left the link with it, lent.
   void bringBackDescendants(Entity const& entity);
-  Ptr<Entity> mountedRootLike(Entity const& announced) const;
+  Ptr<Entity> mountedRootLike(Entity const& announced) const {
+    return ledger_.mountedRootLike(announced);
+  }
   /// Whether another open mirror link mirrors this entity from its owner under another id.
   bool mirrorsAnotherLinksOwner(Entity const& entity, EntityId const& id) const;
   /// Whether the peer has the entity of the adapter in its own tree: it announced it, or this end

@@ -375,6 +375,17 @@ public:
   /// still there, the link calls `unfollowedAtUnmount` and takes it off, which owes a release for
   /// one that this end announced. None for a root that is neither.
   std::vector<Ptr<StreamAdapter>> mirrorUnmounted(Entity& root);
+  /// The mirror has the owner's mount record for the adapter's root. Mounted, the root is listed,
+  /// and AttrLogEntityException is raised for a child, NameInUseException for a second id of one
+  /// root or a root that has arrived into another entity. Unmounted, it is not: the answer is
+  /// false, and the link takes off the adapters of `ownAnnouncementsIn` the root.
+  bool mountReceived(StreamAdapter& adapter, bool mounted);
+  /// The adapters of what this end announced that only the root leads to, in the order of their
+  /// ids: they leave the link where the owner has taken the root off it.
+  std::vector<Ptr<StreamAdapter>> ownAnnouncementsIn(Entity& root) const;
+  /// A root that the mirror's host has mounted to receive the owner's into, which has the type and
+  /// key of the one announced and which the owner does not know; or null.
+  Ptr<Entity> mountedRootLike(Entity const& announced) const;
   /// The adapters of what no root leads to, in the order of their ids.
   std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
   /// The adapters of what the root leads to and no other root does, in the order of their ids.

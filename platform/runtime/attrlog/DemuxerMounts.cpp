@@ -161,16 +161,10 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
   }
 }
 
-// The owner has taken its tree off the link, with every adapter that it had there, those of the
-// entities that this end made and announced included. This end does the same with its own, or it
-// would go on writing to ids that the owner no longer knows, and the owner's next mount of the root
-// would find those entities bound and replace them.
 void Demuxer::withdrawOwnAnnouncements(Entity& root) {
   std::vector<Ptr<Entity>> withdrawn;
-  for (auto const& adapter : onlyReachableFrom(root)) {
-    auto* const entity = adapter->zorNotifierEntity();
-    if (!entity || adapter->announcer() != StreamAdapter::Announcer::thisEnd) continue;
-    withdrawn.emplace_back(entity);
+  for (auto const& adapter : ledger_.ownAnnouncementsIn(root)) {
+    withdrawn.emplace_back(adapter->zorNotifierEntity());
     detach(*adapter);
   }
 }
@@ -238,38 +232,11 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   ledger_.unfollow(childId, type, std::move(child));
 }
 
-Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
-  auto const* type = announced.fwkType();
-  // One that its host has put an adapter on, which the owner does not know, still awaits it.
-  Ptr<Entity> like;
-  ledger_.anyReceiverLike(type, announced.name(), [&](Ptr<Entity> const& root) {
-    if (root->fwkType() != type || !type->zorSameKey(*root, announced)) return false;
-    auto const adapter = root->zorNboAttrLogSa(out_);
-    if (!adapter || !adapter->isKnownToPeer()) like = root;
-    return like != nullptr;
-  });
-  return like;
-}
-
 void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (!isMirror_) throw AttrLogRecordException("only the owner mounts roots: both ends are owners");
-  bool const mounted = in_->nextbool();
-  ledger_.rootDel(adapter.id_);
+  if (ledger_.mountReceived(adapter, in_->nextbool())) return;
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
-  if (!mounted) return withdrawOwnAnnouncements(*entity);
-  // A child has its place under its parent; a root that is here already would be mirrored twice.
-  if (auto const parent = entity->parent(); parent && !parent->zorPathTo(*entity).empty()) {
-    throw AttrLogEntityException(entity->fullName() + " is a child, and cannot be mounted");
-  }
-  if (ledger_.rootNamed(entity->fwkType(), entity->name())) {
-    throw NameInUseException(entity->fullName() +
-                             " has been mounted on this link already under another id");
-  }
-  // The host would wait for good for a root that has been received into another entity.
-  if (auto const root = mountedRootLike(*entity)) {
-    throw NameInUseException(root->fullName() + " had arrived on this link before it was mounted");
-  }
-  ledger_.rootIs({adapter.id_, entity->fwkType(), entity->name(), entity});
+  withdrawOwnAnnouncements(*entity);
 }
 
 } // namespace Zor::NboAttrLog

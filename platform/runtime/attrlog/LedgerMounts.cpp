@@ -2,6 +2,7 @@
 // `docs/architecture.md` has the table of them.
 
 #include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/EntityAdapter.h"
 #include "Zor/types/ZorType.h"
 
 namespace Zor::NboAttrLog {
@@ -116,6 +117,51 @@ std::vector<Ptr<StreamAdapter>> Ledger::mirrorUnmounted(Entity& root) {
   }
   for (auto const& id : lent) unmountedWhileLent(id);
   return leaving;
+}
+
+bool Ledger::mountReceived(StreamAdapter& adapter, bool mounted) {
+  rootDel(adapter.id_);
+  auto* const entity = adapter.zorNotifierEntity();
+  if (!mounted) return false;
+  // A child has its place under its parent; a root that is here already would be mirrored twice.
+  if (auto const parent = entity->parent(); parent && !parent->zorPathTo(*entity).empty()) {
+    throw AttrLogEntityException(entity->fullName() + " is a child, and cannot be mounted");
+  }
+  if (rootNamed(entity->fwkType(), entity->name())) {
+    throw NameInUseException(entity->fullName() +
+                             " has been mounted on this link already under another id");
+  }
+  // The host would wait for good for a root that has been received into another entity.
+  if (auto const root = mountedRootLike(*entity)) {
+    throw NameInUseException(root->fullName() + " had arrived on this link before it was mounted");
+  }
+  rootIs({adapter.id_, entity->fwkType(), entity->name(), Ptr<Entity>(entity)});
+  return true;
+}
+
+// The owner has taken its tree off the link, with every adapter that it had there, those of the
+// entities that this end made and announced included. This end does the same with its own, or it
+// would go on writing to ids that the owner no longer knows, and the owner's next mount of the root
+// would find those entities bound and replace them.
+std::vector<Ptr<StreamAdapter>> Ledger::ownAnnouncementsIn(Entity& root) const {
+  auto own = onlyReachableFrom(root);
+  std::erase_if(own, [](Ptr<StreamAdapter> const& adapter) {
+    return !adapter->zorNotifierEntity() || adapter->announcer() != Announcer::thisEnd;
+  });
+  return own;
+}
+
+Ptr<Entity> Ledger::mountedRootLike(Entity const& announced) const {
+  auto const* type = announced.fwkType();
+  // One that its host has put an adapter on, which the owner does not know, still awaits it.
+  Ptr<Entity> like;
+  anyReceiverLike(type, announced.name(), [&](Ptr<Entity> const& root) {
+    if (root->fwkType() != type || !type->zorSameKey(*root, announced)) return false;
+    auto const adapter = root->zorNboAttrLogSa(link_.out());
+    if (!adapter || !adapter->isKnownToPeer()) like = root;
+    return like != nullptr;
+  });
+  return like;
 }
 
 std::vector<Ptr<StreamAdapter>> Ledger::unreachableFromRoots() const {
