@@ -355,7 +355,8 @@ public:
     /// The root's id, if it was mounted.
     EntityId id;
     /// The adapters that leave the link, in the order of their ids: the link takes each off, and
-    /// holds its entity until all have left. The peer is owed a release for each.
+    /// holds its entity until all have left, which owes the peer a release for one that this
+    /// end announced.
     std::vector<Ptr<StreamAdapter>> leaving;
     /// What the ledger kept for the lent ids that it has let go of: the link lets go of it once
     /// the adapters have left.
@@ -364,7 +365,6 @@ public:
     /// leads to it, so it stays on the link.
     bool writesMount = false;
   };
-
   /// The owner's host unmounts a root. The root is no longer mounted; what only its tree leads to
   /// leaves the link, or everything that no remaining root leads to where the link is due a walk,
   /// with the lent ids among it. Nothing is done for a root that is not mounted.
@@ -505,8 +505,6 @@ private:
   ByType receiverByType_;
   /// What the next root or receiver is numbered.
   std::uint64_t nextMount_ = 0;
-  /// The adapters that the last unmount which walked the link left on it.
-  std::size_t collectedAt_ = 0;
   /// The ids of the entries on the link that were made for orphans, by type, since a root is
   /// looked for among those of its own.
   std::map<ZorType const*, std::set<EntityId>> orphansMade_;
@@ -543,6 +541,8 @@ private:
   /// place is another entity. The mark on the entity says whether it still holds, and this says
   /// that it is this link's. Each copy's weak reactor takes its note away when the copy goes.
   DeathNotes dead_;
+  /// The adapters that the last unmount which walked the link left on it.
+  std::size_t collectedAt_ = 0;
 };
 
 } // namespace Zor::NboAttrLog
