@@ -272,8 +272,9 @@ public:
   /// onto the link later is the host's and not the owner's. The entity stays only if it can be a
   /// referent.
   void unmountedWhileLent(EntityId const& id);
-  /// Whether the entity is in a copy of a root that the mirror's host has unmounted and that this
-  /// link still carries: a copy that stays as it is, and that the mirror does not announce.
+  /// Whether the entity is in a copy of a root that the mirror's host has unmounted and not mounted
+  /// again, whether the owner still has the root on the link or has let go of it since: a copy that
+  /// stays as it is, and that the mirror does not announce.
   bool inUnfollowedTree(Entity const& entity) const;
   /// Whether the mirror leaves the entity for the owner to announce, even where its host puts an
   /// adapter on it: a root that it receives the owner's into, or what is in an unmounted copy.
@@ -451,6 +452,9 @@ private:
   std::unordered_map<Entity const*, std::uint64_t> receiverAt_; // keys only compared
   ByName receiverByName_;
   ByType receiverByType_;
+  /// The type and name of each root that the mirror's host has unmounted, and whose id the owner
+  /// has let go of since, until the host mounts it again: its copy stays as it is.
+  std::set<NameKey> unmountedCopies_;
   /// What the next root or receiver is numbered.
   std::uint64_t nextMount_ = 0;
   /// The ids of the entries on the link that were made for orphans, by type, since a root is

@@ -1004,6 +1004,45 @@ TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyStaysAsItIsAroundAnAdapterTaken
   expectAnUnmountedCopyToStayWithAnAdapterOff(*this);
 }
 
+// The owner unmounts psu, the mirror's host takes a copy's adapter off, before the owner's unmount
+// or after, and the mirror unmounts psu too. Once the owner has let go of the root, the host puts
+// the adapter back in the unmounted copy, and both ends mount psu again: the owner's new mount
+// arrives into the copy, each copy stays the one that its host has, and follows the owner.
+TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyThatTheOwnerMountsAgainKeepsItsCopies) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Dir)> pick;
+  };
+  Case const cases[] = {
+      {"a fan", [](Dir dir) -> Ptr<Zor::Entity> { return fan(dir, 1); }},
+      {"a supply", [](Dir dir) -> Ptr<Zor::Entity> { return fru(dir, 1); }},
+      {"a slot", [](Dir dir) -> Ptr<Zor::Entity> { return slot(dir, 1); }},
+  };
+  for (auto const& [what, pick] : cases) {
+    for (bool const offFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message() << what << (offFirst ? ", taken off first" : ""));
+      reconnect();
+      converge();
+      auto const copy = pick(slotsCopy);
+      Ptr<Adapter> kept;
+      if (offFirst) kept = takeOff(links->mirror, copy);
+      links->owner.unmount(slots);
+      if (!offFirst) kept = takeOff(links->mirror, copy);
+      links->mirror.unmount(slotsCopy);
+      links->settle();
+      putOn(links->mirror, copy);
+      links->settle();
+      links->owner.mount(slots);
+      EXPECT_NO_THROW(links->mirror.mount(slotsCopy));
+      rework(slots);
+      converge();
+      EXPECT_EQ(pick(slotsCopy), copy) << "the copy of " << what << " was replaced";
+      expectSameIds(links->owner, links->mirror);
+    }
+  }
+}
+
 // One end's host takes a child's adapter off, or moves it to a side link, while the other end's
 // host switches the parent's adapter off and on, so that the parent's whole state names the child
 // by the id that the first end is releasing. The child is announced anew once both hear it, and
