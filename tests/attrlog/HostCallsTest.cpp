@@ -1043,6 +1043,62 @@ TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyThatTheOwnerMountsAgainKeepsIts
   }
 }
 
+// A writing mirror's host has a fan's adapter off while the owner takes the fan's id back, by
+// unmounting psu or moving the slot or the fru to a side link, and removes the fan, in either
+// order. The copy waits for the owner to announce the fan anew, and its host puts the adapter back;
+// but the owner's next walk of the fru leaves the fan out. The copy has left its place and is its
+// host's own: its adapter announces it, and both ends agree on every id.
+TEST_F(HostCallsWithMirrorWrites, ACopyThatTheOwnersWalkLeavesOutIsItsHostsOwn) {
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Ptr<ps::SlotDir> const&)> moved;
+  };
+  Case const cases[] = {
+      {"psu unmounted", nullptr},
+      {"the slot moved",
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return slot(dir, 1); }},
+      {"the fru moved",
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return fru(dir, 1); }},
+  };
+  for (auto const& [what, moved] : cases) {
+    for (bool const offFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message() << what << (offFirst ? ", the fan taken off first" : ""));
+      if (!fan(slots, 1)) fru(slots, 1)->fanIs(ps::FanId(1));
+      reconnect();
+      converge();
+      links->checksEnds = false;
+      Connection beside(true);
+      auto const copy = fan(slotsCopy, 1);
+      Ptr<Adapter> kept;
+      if (offFirst) kept = takeOff(links->mirror, copy);
+      if (moved) {
+        move(moved(slots), links->owner, beside.owner);
+      } else {
+        links->owner.unmount(slots);
+      }
+      fru(slots, 1)->fanDel(ps::FanId(1));
+      if (!offFirst) kept = takeOff(links->mirror, copy);
+      settle({&*links, &beside});
+      putOn(links->mirror, copy);
+      settle({&*links, &beside});
+      if (moved) {
+        move(moved(slots), beside.owner, links->owner);
+      } else {
+        links->owner.mount(slots);
+      }
+      settle({&*links, &beside});
+      EXPECT_EQ(copy->parent(), nullptr);
+      auto const adapter = copy->zorNboAttrLogSa(links->mirror.demuxer().out());
+      EXPECT_TRUE(adapter && adapter->isKnownToPeer());
+      for (auto const* link : {&links->owner, &links->mirror})
+        EXPECT_EQ(link->demuxer().audit(true), "");
+      links->checksEnds = true;
+      EXPECT_NO_THROW(converge());
+      expectSameIds(links->owner, links->mirror);
+    }
+  }
+}
+
 // One end's host takes a child's adapter off, or moves it to a side link, while the other end's
 // host switches the parent's adapter off and on, so that the parent's whole state names the child
 // by the id that the first end is releasing. The child is announced anew once both hear it, and
