@@ -272,9 +272,9 @@ public:
   /// onto the link later is the host's and not the owner's. The entity stays only if it can be a
   /// referent.
   void unmountedWhileLent(EntityId const& id);
-  /// Whether the entity is in a copy of a root that the mirror's host has unmounted and not mounted
-  /// again, whether the owner still has the root on the link or has let go of it since: a copy that
-  /// stays as it is, and that the mirror does not announce.
+  /// Whether the entity is a copy of a root that the mirror's host has unmounted and not mounted
+  /// again, or is in one, whether the owner still has the root on the link or has let go of it
+  /// since: a copy that stays as it is, and that the mirror does not announce.
   bool inUnfollowedTree(Entity const& entity) const;
   /// Whether the mirror leaves the entity for the owner to announce, even where its host puts an
   /// adapter on it: a root that it receives the owner's into, or what is in an unmounted copy.

@@ -1004,6 +1004,34 @@ TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyStaysAsItIsAroundAnAdapterTaken
   expectAnUnmountedCopyToStayWithAnAdapterOff(*this);
 }
 
+// The mirror's host takes the root's adapter off and puts it back, after the root's unmount or
+// around it. The root is in the unmounted copy as much as what is below it: nothing of the copy
+// goes out, the owner keeps no entity of the mirror's, and the ends agree on every id.
+TEST_F(HostCallsWithMirrorWrites, ARootPutBackInItsUnmountedCopySendsNothing) {
+  for (bool const offFirst : {true, false}) {
+    SCOPED_TRACE(offFirst ? "taken off first" : "unmounted first");
+    reconnect();
+    converge();
+    Ptr<Adapter> kept;
+    if (offFirst) kept = takeOff(links->mirror, slotsCopy);
+    links->mirror.unmount(slotsCopy);
+    if (!offFirst) kept = takeOff(links->mirror, slotsCopy);
+    putOn(links->mirror, slotsCopy);
+    auto const before = dump(slotsCopy);
+    for (bool const again : {false, true}) {
+      if (again) rework(slots);
+      EXPECT_NO_THROW(links->settle());
+      for (auto const* link : {&links->owner, &links->mirror})
+        EXPECT_EQ(link->demuxer().audit(true), "");
+    }
+    for (auto const& adapter : links->owner.demuxer().reactor()) {
+      EXPECT_NE(adapter->announcer(), Zor::StreamAdapter::Announcer::peer)
+          << "the owner has a stray entity of the mirror's, id " << adapter->entityId().value();
+    }
+    EXPECT_EQ(difference(before, dump(slotsCopy)), "");
+  }
+}
+
 // The owner unmounts psu, the mirror's host takes a copy's adapter off, before the owner's unmount
 // or after, and the mirror unmounts psu too. Once the owner has let go of the root, the host puts
 // the adapter back in the unmounted copy, and both ends mount psu again: the owner's new mount

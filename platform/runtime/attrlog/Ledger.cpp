@@ -351,7 +351,7 @@ void Ledger::unmountedWhileLent(EntityId const& id) {
 bool Ledger::inUnfollowedTree(Entity const& entity) const {
   auto const* top = &entity;
   while (auto const* parent = top->zorParent()) top = parent;
-  if (top == &entity || rootOf(top) || receives(top)) return false;
+  if (rootOf(top) || receives(top)) return false;
   return unmountedCopies_.contains(nameKey(top->fwkType(), top->name())) ||
          anyRootLike(top->fwkType(), top->name(), [&](Root const& root) {
            return !root.entity && root.type == top->fwkType() && root.name == top->name();
