@@ -160,7 +160,8 @@ public:
   // link what to write. The link carries that out.
 
   /// The host puts an adapter on the link: it takes the place of another of the entity's, the id
-  /// that the link lent, or a new one. Raises what `Demuxer::bind` raises.
+  /// that the link lent, the owner's id of a referent that the mirror keeps unfollowed, or a new
+  /// one. Raises what `Demuxer::bind` raises.
   PutBack putBack(StreamAdapter& adapter);
   /// The host takes the adapter off the link, whose flow-out the link has dropped. Where the peer
   /// announced the entity and the link is open, its id is lent, with what is on its way in and

@@ -1383,6 +1383,43 @@ void referIntoAnUnmountedCopy(HostCallsWithMirrorWrites& test, bool atTheMirror)
   for (auto const* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
 }
 
+// A writing mirror's host takes the adapter off a device in aux, before aux's unmount or after it,
+// and puts it back in the unmounted copy. The link keeps the device under the owner's id, as a
+// referent with no state to follow: the put-back takes that id, and a reference from psu that the
+// owner sets, or that the mirror writes whole again, leads to the copy and to the owner's device.
+TEST_F(HostCallsWithMirrorWrites, AReferentPutBackInAnUnmountedCopyKeepsTheOwnersId) {
+  mountAux();
+  for (bool const offFirst : {true, false}) {
+    SCOPED_TRACE(offFirst ? "taken off first" : "unmounted first");
+    fru(slots, 1)->deviceBaseIs(nullptr);
+    converge();
+    auto const device = slot(aux, 2)->deviceBase();
+    auto const copy = slot(auxCopy, 2)->deviceBase();
+    auto const id = Zor::EntityId::of(idOn(links->owner, device));
+    Ptr<Adapter> kept;
+    if (offFirst) kept = takeOff(links->mirror, copy);
+    links->mirror.unmount(auxCopy);
+    if (!offFirst) kept = takeOff(links->mirror, copy);
+    putOn(links->mirror, copy);
+    EXPECT_NO_THROW(links->settle());
+    for (auto const* link : {&links->owner, &links->mirror})
+      EXPECT_EQ(link->demuxer().audit(true), "");
+    EXPECT_EQ(links->mirror.demuxer().referent(id), copy.get());
+    fru(slots, 1)->deviceBaseIs(device);
+    EXPECT_NO_THROW(links->settle());
+    EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), copy);
+    switchOff(links->mirror, fru(slotsCopy, 1))->hasNotificationActiveIs(true);
+    EXPECT_NO_THROW(links->settle());
+    EXPECT_EQ(fru(slots, 1)->deviceBase(), device);
+    for (auto const* link : {&links->owner, &links->mirror})
+      EXPECT_EQ(link->demuxer().audit(true), "");
+    fru(slots, 1)->deviceBaseIs(nullptr);
+    reconnect();
+    links->mount(aux, auxCopy);
+    converge();
+  }
+}
+
 TEST_F(HostCallsWithMirrorWrites, AReferenceThatTheOwnerSetsIntoAnUnmountedCopyLeadsToItsEntity) {
   referIntoAnUnmountedCopy(*this, false);
 }

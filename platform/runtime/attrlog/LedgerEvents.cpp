@@ -27,6 +27,12 @@ auto Ledger::putBack(StreamAdapter& adapter) -> PutBack {
     // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
     (known->adapter == &adapter ? back.owed : back.left) = known->owed;
     back.wasLent = true;
+  } else if (auto const* unfollowedId = unfollowedIdOf(entity)) {
+    // A referent that the mirror keeps unfollowed has no state to follow, and the owner still
+    // names it by its id: the adapter takes that id, and the copy stays as it is.
+    auto const id = *unfollowedId;
+    forget(id);
+    link_.bind(adapter, id);
   } else {
     EntityId id;
     do {
