@@ -168,6 +168,9 @@ public:
   /// what the entity owes, if given; else the peer is owed a release if this end announced it.
   /// Whether the id is lent.
   bool takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed);
+  /// The host switches the adapter on again: where this end writes, it owes everything, unless the
+  /// mirror leaves its entity for the owner to announce and has not announced it.
+  bool owesAtSwitchOn(StreamAdapter const& adapter) const;
   /// The host moves an entity to another output, which takes the adapter off this link: the id of
   /// the peer's is lent, while the adapter still stays for the move to take off.
   void movingAway(StreamAdapter& adapter);

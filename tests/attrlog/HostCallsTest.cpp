@@ -1383,6 +1383,56 @@ void referIntoAnUnmountedCopy(HostCallsWithMirrorWrites& test, bool atTheMirror)
   for (auto const* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
 }
 
+// A writing mirror's host takes the adapter off the root or a slot of psu, or moves the slot to a
+// side link, unmounts psu, brings the adapter back in the unmounted copy, and switches it off and
+// on. What is pending there is the owner's to announce: the switch writes nothing of the copy, the
+// owner's link stays open with no entity of the mirror's, and the copy stays as it is.
+TEST_F(HostCallsWithMirrorWrites, AnAdapterSwitchedOnInAnUnmountedCopySendsNothing) {
+  struct Case {
+    char const* what;
+    bool moves;
+    std::function<Ptr<Zor::Entity>(Ptr<ps::SlotDir> const&)> pick;
+  };
+  Case const cases[] = {
+      {"the root put back", false,
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return dir; }},
+      {"a slot put back", false,
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return slot(dir, 1); }},
+      {"a slot moved back", true,
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return slot(dir, 1); }},
+  };
+  for (auto const& [what, moves, pick] : cases) {
+    SCOPED_TRACE(what);
+    reconnect();
+    converge();
+    Connection beside(true);
+    auto const copy = pick(slotsCopy);
+    Ptr<Adapter> kept;
+    if (moves) {
+      move(copy, links->mirror, beside.mirror);
+    } else {
+      kept = takeOff(links->mirror, copy);
+    }
+    links->mirror.unmount(slotsCopy);
+    if (moves) {
+      move(copy, beside.mirror, links->mirror);
+    } else {
+      putOn(links->mirror, copy);
+    }
+    auto const before = dump(slotsCopy);
+    switchOff(links->mirror, copy)->hasNotificationActiveIs(true);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    EXPECT_NO_THROW(links->owner.output());
+    for (auto const& adapter : links->owner.demuxer().reactor()) {
+      EXPECT_NE(adapter->announcer(), Zor::StreamAdapter::Announcer::peer)
+          << "the owner has a stray entity of the mirror's, id " << adapter->entityId().value();
+    }
+    for (auto const* link : {&links->owner, &links->mirror})
+      EXPECT_EQ(link->demuxer().audit(true), "");
+    EXPECT_EQ(difference(before, dump(slotsCopy)), "");
+  }
+}
+
 // A writing mirror's host takes the adapter off a device in aux, before aux's unmount or after it,
 // and puts it back in the unmounted copy. The link keeps the device under the owner's id, as a
 // referent with no state to follow: the put-back takes that id, and a reference from psu that the

@@ -78,6 +78,14 @@ bool Ledger::takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed) {
   return true;
 }
 
+// What is pending in a copy that the mirror's host unmounted, or in a root that it receives the
+// owner's into, the owner announces: a whole state of it would go out as the mirror's own.
+bool Ledger::owesAtSwitchOn(StreamAdapter const& adapter) const {
+  if (link_.isMirror() && !link_.bothEndsWrite()) return false;
+  auto const* entity = adapter.zorNotifierEntity();
+  return adapter.isKnownToPeer() || adapter.flowOut_ || !entity || !ownersToAnnounce(*entity);
+}
+
 void Ledger::movingAway(StreamAdapter& adapter) {
   auto* const entity = adapter.zorNotifierEntity();
   if (!entity || adapter.announcer() != Announcer::peer) return;
