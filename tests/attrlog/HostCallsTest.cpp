@@ -1520,15 +1520,18 @@ TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffWhileItsHoldersAdapterIsOffKe
 
 // The mirror's host makes a slot with a device in aux, which reaches the owner; the owner's host
 // points a fru in psu at that device and unmounts aux and mounts it again, with the reference on
-// its way or still waiting in the fru's turn behind a long text. The mirror's slot keeps its own
-// device, which the fru's copy leads to and the owner's id for the device names.
+// its way or still waiting in the fru's turn behind a long text, and maybe with all that the owner
+// writes arriving before anything that the mirror writes in answer. The mirror's slot keeps its
+// own device, which the fru's copy leads to and the owner's id for the device names.
 TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemountKeepsItsCopy) {
   mountAux();
-  for (bool const waits : {false, true}) {
-    SCOPED_TRACE(waits ? "the reference waits" : "the reference is on its way");
-    auto const key = SlotId(waits ? 9 : 8);
+  for (auto const [waits, ownerFirst] : {std::pair{false, false}, {true, false}, {true, true}}) {
+    SCOPED_TRACE(testing::Message()
+                 << (waits ? "the reference waits" : "the reference is on its way")
+                 << (ownerFirst ? ", the owner's stream first" : ""));
+    auto const key = SlotId(ownerFirst ? 10 : waits ? 9 : 8);
     auto const made = auxCopy->powerSupplySlotIs(key)->deviceBaseIs(
-        "made", Hardware::SmbusDeviceId(waits ? 0x29 : 0x28));
+        "made", Hardware::SmbusDeviceId(0x28 + key.value() - 8));
     converge();
     auto const device = aux->powerSupplySlot(key)->deviceBase();
     ASSERT_NE(device, nullptr);
@@ -1536,6 +1539,15 @@ TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemou
     fru(slots, 1)->deviceBaseIs(device);
     links->owner.unmount(aux);
     links->owner.mount(aux);
+    if (ownerFirst) {
+      Bytes up;
+      for (auto down = drain(links->owner); !down.empty(); down = drain(links->owner)) {
+        links->mirror.receive(down);
+        auto const answer = drain(links->mirror);
+        up.insert(up.end(), answer.begin(), answer.end());
+      }
+      links->owner.receive(up);
+    }
     converge();
     EXPECT_EQ(auxCopy->powerSupplySlot(key)->deviceBase(), made);
     EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), made);
