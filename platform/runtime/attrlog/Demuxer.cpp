@@ -236,6 +236,13 @@ bool Demuxer::removedHere(EntityId const& id, EntityId const& parent, Entity con
   return known.entity && known.entity != held && !known.entity->parent();
 }
 
+void Demuxer::sweptAway(Entity& child) {
+  if (!ledger_.awaitsNoMore(child)) return;
+  auto* const adapter = reactorOf(child);
+  if (adapter && !adapter->isKnownToPeer() && !adapter->flowOut_)
+    createFlowOut(adapter, {}, false, 0);
+}
+
 // An id that is lent or unfollowed still names what the link keeps for it: the peer may announce a
 // lent entity again in its place, but nothing else under that id.
 void Demuxer::checkAnnouncedId(EntityId const& id, Entity const* entity) const {

@@ -351,10 +351,11 @@ void Ledger::unmountedWhileLent(EntityId const& id) {
 bool Ledger::inUnfollowedTree(Entity const& entity) const {
   auto const* top = &entity;
   while (auto const* parent = top->zorParent()) top = parent;
-  if (top == &entity || rootOf(top) || receives(top)) return false;
-  return anyRootLike(top->fwkType(), top->name(), [&](Root const& root) {
-    return !root.entity && root.type == top->fwkType() && root.name == top->name();
-  });
+  if (rootOf(top) || receives(top)) return false;
+  return unmountedCopies_.contains(nameKey(top->fwkType(), top->name())) ||
+         anyRootLike(top->fwkType(), top->name(), [&](Root const& root) {
+           return !root.entity && root.type == top->fwkType() && root.name == top->name();
+         });
 }
 
 void Ledger::forget(EntityId const& id) {
@@ -497,6 +498,7 @@ void Ledger::clear() {
     holdingIs(*adapter, false);
   lentReferrers_.clear();
   awaiting_.clear();
+  unmountedCopies_.clear();
 }
 
 } // namespace Zor::NboAttrLog

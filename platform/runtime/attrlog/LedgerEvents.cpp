@@ -27,6 +27,12 @@ auto Ledger::putBack(StreamAdapter& adapter) -> PutBack {
     // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
     (known->adapter == &adapter ? back.owed : back.left) = known->owed;
     back.wasLent = true;
+  } else if (auto const* unfollowedId = unfollowedIdOf(entity)) {
+    // A referent that the mirror keeps unfollowed has no state to follow, and the owner still
+    // names it by its id: the adapter takes that id, and the copy stays as it is.
+    auto const id = *unfollowedId;
+    forget(id);
+    link_.bind(adapter, id);
   } else {
     EntityId id;
     do {
@@ -70,6 +76,14 @@ bool Ledger::takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed) {
             .attrs = adapter.zorLoggedAttrs()});
   toReportAre(std::move(asks));
   return true;
+}
+
+// What is pending in a copy that the mirror's host unmounted, or in a root that it receives the
+// owner's into, the owner announces: a whole state of it would go out as the mirror's own.
+bool Ledger::owesAtSwitchOn(StreamAdapter const& adapter) const {
+  if (link_.isMirror() && !link_.bothEndsWrite()) return false;
+  auto const* entity = adapter.zorNotifierEntity();
+  return adapter.isKnownToPeer() || adapter.flowOut_ || !entity || !ownersToAnnounce(*entity);
 }
 
 void Ledger::movingAway(StreamAdapter& adapter) {

@@ -36,7 +36,7 @@ void StreamAdapter::hasNotificationActiveIs(bool on) {
   Notifiee::hasNotificationActiveIs(on);
   if (on && !wasOn && demuxer_) demuxer_->noteReferences(*this);
   // It cannot tell what changed while it heard nothing, so it owes everything.
-  if (on && !wasOn && demuxer_ && (!demuxer_->isMirror() || demuxer_->bothEndsWrite())) doThis();
+  if (on && !wasOn && demuxer_ && demuxer_->ledger().owesAtSwitchOn(*this)) doThis();
   if (auto* const link = !on && wasOn ? offLink() : nullptr) link->changedWhileOff(*this, 0);
 }
 
