@@ -88,6 +88,9 @@ public:
     /// It left the link with an ancestor that its host moved to another link, and comes back
     /// with it.
     bool withAncestor = false;
+    /// Where the serials of the ids that this end gave out with the adapter on the link began: the
+    /// adapter that comes back under the id goes on from there.
+    std::uint64_t serialsSince = 0;
   };
 
   /// A reference on this link, by its holder's adapter and the attribute.
@@ -237,6 +240,10 @@ public:
   bool released(EntityId const& id) const {
     return !adapters_[id] && gaveOut(id) && !isDisowned(id);
   }
+  /// Whether the id is one of this end's that has left the link with a release, and that this end
+  /// gave out while the parent had its id here, on the link or lent: it can be a child that this
+  /// end announced under the parent. One from before names an entity that was never there.
+  bool releasedUnder(EntityId const& id, EntityId const& parent) const;
 
   // Lent and unfollowed
 

@@ -265,6 +265,69 @@ TEST_F(HostCalls, AnAdapterMovedBackOverAnotherEndsTheTextThatTheOtherBegan) {
   EXPECT_NO_THROW(converge());
 }
 
+// The mirror removes a supply that it made while the owner walks the supply's root again, so that
+// the owner names the supply by the id that the mirror releases: the supply stays removed at both
+// ends, and the mirror announces nothing of the owner's in its place. So it does where the mirror's
+// host takes the root's adapter off and puts it back after the removal, and the root takes the
+// owner's id again.
+TEST_F(HostCallsWithMirrorWrites, ASupplyThatTheOwnerNamesByAReleasedIdStaysRemoved) {
+  for (bool const rootPutBack : {false, true}) {
+    SCOPED_TRACE(rootPutBack ? "the root put back after the removal" : "the removal alone");
+    fixedCopy->powerSupplyFixedIs(SlotId(9));
+    converge();
+    ASSERT_NE(fixed->powerSupplyFixed(SlotId(9)), nullptr);
+    switchOff(links->owner, fixed)->hasNotificationActiveIs(true);
+    fixedCopy->powerSupplyFixedDel(SlotId(9));
+    if (rootPutBack) putBack(links->mirror, fixedCopy);
+    auto const down = drain(links->owner);
+    auto const up = drain(links->mirror);
+    links->mirror.receive(down);
+    links->owner.receive(up);
+    converge();
+    EXPECT_EQ(fixed->powerSupplyFixed(SlotId(9)), nullptr);
+    EXPECT_EQ(fixedCopy->powerSupplyFixed(SlotId(9)), nullptr);
+  }
+}
+
+// The owner's host takes a slot off and puts it back while the mirror's host switches the root off
+// and on. The owner's put-back and the mirror's walk cross: each announces the slot anew, and the
+// owner takes the mirror's in its place, whose fru and device the mirror names by the ids that the
+// owner released when it put the slot back. Those ids were never children of the slot that the
+// owner has just made, and the owner's tree keeps a slot with its fru and device.
+TEST(HostCallsOnATinyTree, ASlotThatTheOwnerPutsBackAcrossTheMirrorsWalkKeepsItsFru) {
+  auto const psu = ps::slotDirFactory("psu");
+  auto const psuCopy = ps::slotDirFactory("psu");
+  auto const original = psu->powerSupplySlotIs(SlotId(1));
+  original->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(0x10));
+  original->fruIs(SlotId(1))->fanIs(ps::FanId(1));
+  original->fru()->deviceBaseIs(original->deviceBase());
+  Connection links(true);
+  links.mount(psu, psuCopy);
+  links.settle();
+  auto const cross = [&] {
+    for (int round = 0; round < 100; ++round) {
+      auto const down = drain(links.owner);
+      auto const up = drain(links.mirror);
+      if (down.empty() && up.empty()) return;
+      links.mirror.receive(down);
+      links.owner.receive(up);
+    }
+    FAIL() << "the links never fall silent";
+  };
+  takeOff(links.owner, original);
+  auto const off = switchOff(links.mirror, psuCopy);
+  cross();
+  off->hasNotificationActiveIs(true);
+  putOn(links.owner, original);
+  cross();
+  for (auto const& dir : {psu, psuCopy}) {
+    auto const slot = dir->powerSupplySlot(SlotId(1));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot->fru(), nullptr);
+    EXPECT_NE(slot->deviceBase(), nullptr);
+  }
+}
+
 // An adapter that the owner's host has switched off still holds its entity's id on the link, so
 // what the mirror announces again when its host puts the root back names that entity by it.
 TEST_F(HostCallsWithMirrorWrites, AMirrorsPutBackRootAgreesWithAnAdapterThatTheOwnerSwitchedOff) {

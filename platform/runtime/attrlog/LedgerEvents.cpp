@@ -22,6 +22,7 @@ auto Ledger::putBack(StreamAdapter& adapter) -> PutBack {
     auto const id = *lentId;
     auto const known = unlend(id);
     link_.bind(adapter, id);
+    adapter.entry_.serialsSince_ = known->serialsSince;
     placed(adapter, known->under);
     flowInIs(adapter, known->flowIn);
     // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
@@ -60,6 +61,7 @@ bool Ledger::takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed) {
   bool const announcedByPeer = adapter.announcer() == Announcer::peer;
   auto const under = adapter.entry_.under_;
   auto const flowIn = adapter.entry_.flowIn_;
+  auto const serialsSince = adapter.entry_.serialsSince_;
   // A reference that this end is to ask for is still asked for: the peer knows the holder by its
   // id.
   auto asks = owed ? holdersToReport(id) : UnknownReferents{};
@@ -73,7 +75,8 @@ bool Ledger::takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed) {
             .flowIn = flowIn,
             .owed = owed,
             .adapter = owed ? &adapter : nullptr,
-            .attrs = adapter.zorLoggedAttrs()});
+            .attrs = adapter.zorLoggedAttrs(),
+            .serialsSince = serialsSince});
   toReportAre(std::move(asks));
   return true;
 }
@@ -94,7 +97,8 @@ void Ledger::movingAway(StreamAdapter& adapter) {
                      .under = adapter.entry_.under_,
                      .flowIn = adapter.entry_.flowIn_,
                      .attrs = adapter.zorLoggedAttrs(),
-                     .withAncestor = true});
+                     .withAncestor = true,
+                     .serialsSince = adapter.entry_.serialsSince_});
 }
 
 void Ledger::bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entity) {
