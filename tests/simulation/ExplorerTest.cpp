@@ -580,6 +580,7 @@ public:
     settleAll();
     checkEnds("with every adapter back and every root mounted");
     checkLosses();
+    checkOwnersEntities();
     changeAgain();
     checkEnds("once the owner has changed everything again");
     checkNothingLent("once the owner has changed everything again");
@@ -847,6 +848,20 @@ private:
                                             " is still lent for " +
                                             std::string(kept.entity->fullName().view()));
       });
+    }
+  }
+
+  /// The owner's host never puts a new slot, fru or device in the place of its own, nor a new fan
+  /// unless a host removed it: what the mirror announces changes their values, and never replaces
+  /// an entity of the owner's host.
+  void checkOwnersEntities() const {
+    bool const fanRemoved =
+        std::ranges::any_of(done_, [](Step const& step) { return step.kind == Kind::removeChild; });
+    for (auto const target : {Target::slot, Target::fru, Target::fan, Target::device}) {
+      if (target == Target::fan && fanRemoved) continue;
+      require(owner_.entity(target) == originals_.at(target),
+              std::string("with every adapter back, the owner's ") + targetNames[int(target)] +
+                  " is not its host's own");
     }
   }
 
