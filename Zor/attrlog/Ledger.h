@@ -170,6 +170,9 @@ public:
   /// The host moves an entity to another output, which takes the adapter off this link: the id of
   /// the peer's is lent, while the adapter still stays for the move to take off.
   void movingAway(StreamAdapter& adapter);
+  /// The host moves to this link an ancestor of an entity whose id this link lends, while the
+  /// entity's adapter is on the link that the ancestor leaves: the entity comes back with it.
+  void goesBackWithAncestor(Entity const& entity);
   /// The peer names an entity by an id that this end gave out, and has released, in what it sent
   /// before the release arrived: the adapter keeps the id that it has here, and nothing changes.
   bool bindsNothing(StreamAdapter const& adapter, EntityId const& id) const {

@@ -1573,3 +1573,66 @@ TEST_F(HostCallsWithMirrorWrites, AnEntityTakenOffAtBothEndsKeepsItsCopy) {
 
 } // namespace
 } // namespace test
+
+namespace test {
+namespace {
+
+/// The mirror's host moves an entity to a side link, then an ancestor of it, and brings them back
+/// in either order, the ancestor first or the entity: once the ancestor is back, every id that left
+/// the link with either is on it again, and the owner's changes reach both.
+void expectNestedMovesToComeBack(Mirrored& test) {
+  using Get = Ptr<Zor::Entity> (*)(Ptr<ps::SlotDir> const&);
+  Get const fan = [](auto const& dir) -> Ptr<Zor::Entity> { return Mirrored::fan(dir, 1); };
+  Get const fru = [](auto const& dir) -> Ptr<Zor::Entity> { return Mirrored::fru(dir, 1); };
+  Get const slot = [](auto const& dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1); };
+  Get const device = [](auto const& dir) -> Ptr<Zor::Entity> {
+    return Mirrored::slot(dir, 1)->deviceBase();
+  };
+  struct Case {
+    char const* what;
+    Get entity;
+    Get ancestor;
+  };
+  Case const cases[] = {{"a fan, then its fru", fan, fru},
+                        {"a fru, then its slot", fru, slot},
+                        {"a device, then its slot", device, slot}};
+  for (auto const& [what, entity, ancestor] : cases) {
+    for (bool const ancestorFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << what
+                   << (ancestorFirst ? ", the ancestor back first" : ", the entity back first"));
+      test.reconnect();
+      test.converge();
+      auto& links = *test.links;
+      Connection beside(links.mirror.demuxer().bothEndsWrite());
+      auto const copy = entity(test.slotsCopy);
+      auto const above = ancestor(test.slotsCopy);
+      move(copy, links.mirror, beside.mirror);
+      move(above, links.mirror, beside.mirror);
+      EXPECT_NO_THROW(settle({&links, &beside}));
+      auto const back = [&](Ptr<Zor::Entity> const& moved) {
+        if (moved->zorNboAttrLogSa(beside.mirror.demuxer().out()))
+          move(moved, beside.mirror, links.mirror);
+        EXPECT_NO_THROW(settle({&links, &beside}));
+      };
+      back(ancestorFirst ? above : copy);
+      back(ancestorFirst ? copy : above);
+      links.mirror.demuxer().ledger().forEachLent([&](Zor::EntityId const& id, auto const& kept) {
+        ADD_FAILURE() << "id " << id.value() << " is still lent for "
+                      << kept.entity->fullName().view();
+      });
+      Mirrored::fan(test.slots, 1)->managedIs(!Mirrored::fan(test.slots, 1)->managed());
+      Mirrored::fru(test.slots, 1)->deviceBaseIs(nullptr);
+      Mirrored::slot(test.slots, 1)
+          ->invertFanDirectionIs(!Mirrored::slot(test.slots, 1)->invertFanDirection());
+      test.converge();
+      expectSameIds(links.owner, links.mirror);
+      EXPECT_EQ(entity(test.slotsCopy), copy);
+    }
+  }
+}
+
+TEST_F(HostCalls, NestedMovesToASideLinkComeBack) { expectNestedMovesToComeBack(*this); }
+
+} // namespace
+} // namespace test

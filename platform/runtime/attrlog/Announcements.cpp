@@ -248,7 +248,7 @@ Ptr<Adapter> Adapter::zorChildAdapterDel(Entity* child) {
 
 void Adapter::zorLendDescendants(Ptr<Out> const& out) {
   auto* const entity = zorNotifierEntity();
-  if (out && out != out_ && demuxer_ && entity) demuxer_->lendDescendants(*entity);
+  if (out && out != out_ && demuxer_ && entity) demuxer_->lendDescendants(*entity, out);
 }
 
 bool Adapter::zorAnnounceChild(AttributeId id, Entity& child) {

@@ -190,13 +190,18 @@ void Demuxer::dropPeersAnnouncementsIn(Entity& root) {
   }
 }
 
-void Demuxer::lendDescendants(Entity& entity) {
+void Demuxer::lendDescendants(Entity& entity, Ptr<Out> const& to) {
   if (!isOpen()) return;
+  auto* const there = to ? demuxFor(to->reverseLog()) : nullptr;
   Entity::TargetVisitor const note = [&](AttributeId, Entity& target, bool owned) {
     if (!owned) return;
     auto* const adapter = reactorOf(target);
     if (!adapter) return;
     ledger_.movingAway(*adapter);
+    // One that its host had moved here by itself from the link that the entity goes to leaves this
+    // one with the entity, and so has no adapter that its host could move back: it comes back
+    // there with the entity, as the descendants that left that link with it do.
+    if (there && there != this) there->ledger_.goesBackWithAncestor(target);
     target.zorForEachTarget(note);
   };
   entity.zorForEachTarget(note);

@@ -83,6 +83,10 @@ void Ledger::movingAway(StreamAdapter& adapter) {
                      .withAncestor = true});
 }
 
+void Ledger::goesBackWithAncestor(Entity const& entity) {
+  if (auto const* id = lentIdOf(&entity)) kept_.at(*id).withAncestor = true;
+}
+
 void Ledger::bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entity) {
   enter(adapter, id);
   // An id that this link gave out names an entity that this end announced.
