@@ -68,6 +68,11 @@ public:
   void placed(StreamAdapter& adapter, std::optional<EntityId> const& under) {
     ledger_.placed(adapter, under);
   }
+  /// The peer announces a child under a parent that is on the link: see
+  /// `Ledger::announcedAgainUnder`.
+  void announcedAgainUnder(EntityId const& id, EntityId const& parent) {
+    ledger_.announcedAgainUnder(id, parent);
+  }
   /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
   /// releases that. Raises AttrLogEntityException if the id is taken.
   void bind(StreamAdapter& adapter, EntityId const& id);

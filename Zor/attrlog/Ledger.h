@@ -192,6 +192,10 @@ public:
   /// The mirror's host has unmounted a root in whose tree the adapter's entity is, and which
   /// takes it off the link: an id that the owner announced is unfollowed.
   void unfollowedAtUnmount(StreamAdapter const& adapter);
+  /// The peer announces a child under a parent that is on the link, by an id that this end left
+  /// unfollowed when the peer announced the child under the same parent while its host had the
+  /// parent off: that announcement was lost, and this one takes the id.
+  void announcedAgainUnder(EntityId const& id, EntityId const& parent);
 
   // The ids
 
@@ -269,7 +273,10 @@ public:
   /// The owner's id under which the mirror keeps the entity unfollowed, or null. A reference that
   /// this end writes to it names that id: the owner still has the entity under it.
   EntityId const* unfollowedIdOf(Entity const* entity) const;
-  void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent);
+  /// With the parent under which the owner announced the entity while the host had the parent off
+  /// the link, where it did.
+  void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent,
+                EntityId const& under = {});
   /// The mirror's host has unmounted the root of an entity that it had taken off the link: the
   /// owner's id for it is unfollowed, as if the adapter had been on the link, and what comes back
   /// onto the link later is the host's and not the owner's. The entity stays only if it can be a

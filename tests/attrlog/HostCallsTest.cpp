@@ -1636,3 +1636,32 @@ TEST_F(HostCalls, NestedMovesToASideLinkComeBack) { expectNestedMovesToComeBack(
 
 } // namespace
 } // namespace test
+
+namespace test {
+namespace {
+
+// The mirror's host has a fru's adapter off while the owner's host switches an ancestor's off, and
+// the owner adds a fan to the fru: the whole state that the owner's ancestor owes when it is
+// switched on again names the fan, which the mirror did not take while the fru was off.
+TEST_F(HostCalls, AChildAddedWhileTheMirrorHasItsParentOffIsTakenWhenTheParentIsBack) {
+  for (bool const root : {true, false}) {
+    SCOPED_TRACE(root ? "the root switched off" : "the slot switched off");
+    reconnect();
+    converge();
+    auto const kept = takeOff(links->mirror, fru(slotsCopy, 1));
+    auto const off = root ? Ptr<Zor::Entity>(slots) : Ptr<Zor::Entity>(slot(slots, 1));
+    auto const adapter = switchOff(links->owner, off);
+    fru(slots, 1)->fanIs(ps::FanId(9));
+    EXPECT_NO_THROW(links->settle());
+    adapter->hasNotificationActiveIs(true);
+    putOn(links->mirror, fru(slotsCopy, 1));
+    EXPECT_NO_THROW(links->settle());
+    fru(slots, 1)->fanDel(ps::FanId(9));
+    fru(slots, 1)->fanIs(ps::FanId(9));
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
+}
+
+} // namespace
+} // namespace test

@@ -410,7 +410,7 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
     }
   }
   if (type->zorHasLoggedState()) child = nullptr;
-  ledger_.unfollow(childId, type, std::move(child));
+  ledger_.unfollow(childId, type, std::move(child), lent ? parent : EntityId{});
 }
 
 Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {

@@ -130,4 +130,11 @@ void Ledger::unfollowedAtUnmount(StreamAdapter const& adapter) {
   unfollow(adapter.id_, entity->fwkType(), adapter.zorLoggedAttrs().empty() ? entity : nullptr);
 }
 
+// Nothing else can name the id under the parent: an owned child never moves to another parent, and
+// the ids of a copy that the mirror's host unmounted are unfollowed with no parent.
+void Ledger::announcedAgainUnder(EntityId const& id, EntityId const& parent) {
+  auto const* kept = unfollowed(id);
+  if (kept && parent && kept->under == parent) forget(id);
+}
+
 } // namespace Zor::NboAttrLog
