@@ -953,13 +953,18 @@ void expectAnUnmountedCopyToStayWithAnAdapterOff(Mirrored& test) {
   struct Case {
     char const* what;
     std::function<Ptr<Zor::Entity>(Dir)> pick;
+    /// The owner's id still names the unmounted copy, for what refers to it.
+    bool referent = false;
   };
   Case const cases[] = {
       {"a fan", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fan(dir, 1); }},
       {"a supply", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fru(dir, 1); }},
       {"a slot", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1); }},
+      // A referent, which the unmounted copy keeps for what refers to it.
+      {"a device", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1)->deviceBase(); },
+       true},
   };
-  for (auto const& [what, pick] : cases) {
+  for (auto const& [what, pick, referent] : cases) {
     for (bool const offFirst : {true, false}) {
       for (bool const keep : {true, false}) {
         SCOPED_TRACE(testing::Message()
@@ -988,7 +993,7 @@ void expectAnUnmountedCopyToStayWithAnAdapterOff(Mirrored& test) {
         EXPECT_EQ(difference(before, dump(test.slotsCopy)), "");
         // The owner has no entity of the mirror's for the copy.
         EXPECT_EQ(links.owner.demuxer().reactor().size(), owners);
-        EXPECT_EQ(links.mirror.demuxer().referent(id), nullptr);
+        EXPECT_EQ(links.mirror.demuxer().referent(id), referent ? copy.get() : nullptr);
         EXPECT_NE(links.mirror.demuxer().ledger().entry(id).standing,
                   Zor::NboAttrLog::Ledger::Standing::lent);
       }

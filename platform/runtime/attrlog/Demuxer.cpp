@@ -49,6 +49,7 @@ ReactorFlags Demuxer::adapterFlags() const {
 void Demuxer::reactorIs(StreamAdapter& adapter) {
   auto back = ledger_.putBack(adapter);
   if (back.replaces) return takeOver(adapter, *back.replaces);
+  if (back.staysOff) return;
   if (back.bringsBackDescendants) bringBackDescendants(*adapter.zorNotifierEntity());
   if (!back.writes) return;
   auto& owed = back.owed;

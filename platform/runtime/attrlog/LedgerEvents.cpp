@@ -17,6 +17,13 @@ auto Ledger::putBack(StreamAdapter& adapter) -> PutBack {
       return back;
     }
   }
+  // A referent in a copy that the mirror's host has unmounted has the owner's id, unfollowed, for
+  // what refers to it; an id of its own beside that would name it twice, and the copy stays as it
+  // is until the owner announces it anew.
+  if (entity && unfollowedIdOf(entity)) {
+    back.staysOff = true;
+    return back;
+  }
   // What the peer announced is the peer's to name, for as long as it has not released it.
   if (auto const* lentId = lentIdOf(entity)) {
     auto const id = *lentId;
