@@ -1670,3 +1670,41 @@ TEST_F(HostCalls, AChildAddedWhileTheMirrorHasItsParentOffIsTakenWhenTheParentIs
 
 } // namespace
 } // namespace test
+
+namespace test {
+namespace {
+
+/// The mirror's host moves a fru and the device that it refers to to a side link, in either order,
+/// and brings the device back first: the link stays open, and once the fru is back too the ids and
+/// the trees agree.
+void expectAReferentBackBeforeItsHolderToKeepTheLinkOpen(Mirrored& test) {
+  for (bool const holderFirst : {true, false}) {
+    SCOPED_TRACE(holderFirst ? "the fru moved first" : "the device moved first");
+    Mirrored::fru(test.slots, 1)->deviceBaseIs(Mirrored::slot(test.slots, 1)->deviceBase());
+    test.reconnect();
+    test.converge();
+    auto& links = *test.links;
+    Connection beside(links.mirror.demuxer().bothEndsWrite());
+    auto const holder = Mirrored::fru(test.slotsCopy, 1);
+    auto const referent = Mirrored::slot(test.slotsCopy, 1)->deviceBase();
+    ASSERT_EQ(holder->deviceBase(), referent);
+    move(holderFirst ? Ptr<Zor::Entity>(holder) : referent, links.mirror, beside.mirror);
+    move(holderFirst ? referent : Ptr<Zor::Entity>(holder), links.mirror, beside.mirror);
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    move(referent, beside.mirror, links.mirror);
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    move(holder, beside.mirror, links.mirror);
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    Mirrored::fan(test.slots, 1)->managedIs(!Mirrored::fan(test.slots, 1)->managed());
+    Mirrored::fru(test.slots, 1)->deviceBaseIs(nullptr);
+    test.converge();
+    expectSameIds(links.owner, links.mirror);
+  }
+}
+
+TEST_F(HostCalls, AReferentBackBeforeItsHolderKeepsTheLinkOpen) {
+  expectAReferentBackBeforeItsHolderToKeepTheLinkOpen(*this);
+}
+
+} // namespace
+} // namespace test

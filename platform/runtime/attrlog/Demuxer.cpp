@@ -173,7 +173,8 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
     if (!isMirror_ && bothEndsWrite_) dropPeersAnnouncementsIn(*entity);
     return;
   }
-  ledger_.displaced(*entity);
+  // A read-only mirror writes no reference, and has none to write again.
+  if (writes) ledger_.displaced(*entity);
 }
 
 void Demuxer::dropPeersAnnouncementsIn(Entity& root) {
