@@ -398,11 +398,12 @@ std::set<std::string> allowedLosses(std::vector<Step> const& steps, bool mirrorW
     auto const& step = steps[at];
     auto back = at + 1;
     std::string how;
-    // The whole state that an adapter owes where its end writes holds the entities under it.
+    // The whole state that an adapter owes where its end writes holds the entities under it; and a
+    // move takes the adapters of the entities under it off the link with its own, at either end.
     bool const above = step.target == Target::root ||
                        (step.target == Target::slot && holderOf(attribute) == Target::fru);
-    bool const ownsWhole = step.end == End::owner || mirrorWrites;
-    if (isOff(step.kind) && (step.target == holderOf(attribute) || (above && ownsWhole))) {
+    bool const takesThem = step.end == End::owner || mirrorWrites || step.kind == Kind::moveAway;
+    if (isOff(step.kind) && (step.target == holderOf(attribute) || (above && takesThem))) {
       while (back < steps.size() &&
              !(steps[back].kind == returnOf(step.kind) && steps[back].end == step.end &&
                steps[back].target == step.target))
