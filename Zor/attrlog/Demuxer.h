@@ -73,6 +73,10 @@ public:
   void announcedAgainUnder(EntityId const& id, EntityId const& parent) {
     ledger_.announcedAgainUnder(id, parent);
   }
+  /// See `Ledger::lentAnew`.
+  bool lentAnew(EntityId const& id, Entity& copy, EntityId const& parent) {
+    return ledger_.lentAnew(id, copy, parent);
+  }
   /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
   /// releases that. Raises AttrLogEntityException if the id is taken.
   void bind(StreamAdapter& adapter, EntityId const& id);

@@ -186,7 +186,7 @@ public:
   void bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entity);
   /// The peer has released the id, which the adapter has if it is on the link. Raises
   /// AttrLogEntityException for an id that this end announced. Whether the id was a root's. A
-  /// writing mirror's copy that its host has off, whose id the owner withdrew, waits for the owner.
+  /// mirror's copy that its host has off, whose id the owner withdrew, waits for the owner.
   bool releasedByPeer(EntityId const& id, StreamAdapter const* adapter, bool died);
   /// The peer announces a child under an id that this end gave out to another entity, which has
   /// left its place while its parent was off the link: the peer keeps the id for its own copy, so
@@ -195,6 +195,11 @@ public:
   /// The mirror's host has unmounted a root in whose tree the adapter's entity is, and which
   /// takes it off the link: an id that the owner announced is unfollowed.
   void unfollowedAtUnmount(StreamAdapter const& adapter);
+  /// The owner announces anew, in its place under that parent, a copy whose id it withdrew while
+  /// the read-only mirror's host had the copy's adapter on another link: the copy stays off this
+  /// one, and the new id is lent for it, which its adapter takes when its host moves it back.
+  /// Whether it is.
+  bool lentAnew(EntityId const& id, Entity& copy, EntityId const& parent);
   /// The peer announces a child under a parent that is on the link, by an id that this end left
   /// unfollowed when the peer announced the child under the same parent while its host had the
   /// parent off: that announcement was lost, and this one takes the id.
@@ -293,10 +298,11 @@ public:
   bool ownersToAnnounce(Entity const& entity) const {
     return receives(&entity) || inUnfollowedTree(entity) || awaitsOwner(entity);
   }
-  /// The owner has withdrawn the id of a copy that the writing mirror's host had taken off the
-  /// link: the owner announces its entity anew once its own host puts it back, and the copy takes
-  /// that id where the owner places it, rather than go out as an entity of the mirror's that would
-  /// cross the owner's announcement and replace the owner's entity.
+  /// The owner has withdrawn the id of a copy that the mirror's host had taken off the link: the
+  /// owner announces its entity anew once its own host puts it back, and the copy takes that id
+  /// where the owner places it, rather than go out as an entity of a writing mirror's that would
+  /// cross the owner's announcement and replace the owner's entity. At a read-only mirror the copy
+  /// stays off the link meanwhile (`lentAnew`).
   void awaitOwner(Ptr<Entity> copy) {
     auto const* at = copy.get();
     awaiting_.emplace(at, std::move(copy));

@@ -1708,3 +1708,31 @@ TEST_F(HostCalls, AReferentBackBeforeItsHolderKeepsTheLinkOpen) {
 
 } // namespace
 } // namespace test
+
+namespace test {
+namespace {
+
+// The owner's host takes a root's adapter off and puts it back, which announces the root's tree
+// anew under new ids, and changes a slot; before that arrives, the read-only mirror's host moves
+// the slot's copy to a side link. The copy stays off the link until the host brings it back, the
+// link stays open, and the owner's later changes reach it.
+TEST_F(HostCalls, ACopyMovedAwayWhileTheOwnerAnnouncesItAnewStaysOffTheLink) {
+  Connection beside(false);
+  auto const original = slot(slots, 1);
+  auto const copy = slot(slotsCopy, 1);
+  putBack(links->owner, slots);
+  original->invertFanDirectionIs(!original->invertFanDirection());
+  move(copy, links->mirror, beside.mirror);
+  EXPECT_NO_THROW(settle({&*links, &beside}));
+  move(copy, beside.mirror, links->mirror);
+  EXPECT_NO_THROW(settle({&*links, &beside}));
+  original->invertFanDirectionIs(!original->invertFanDirection());
+  original->invertFanDirectionIs(!original->invertFanDirection());
+  fan(slots, 1)->managedIs(!fan(slots, 1)->managed());
+  converge();
+  expectSameIds(links->owner, links->mirror);
+  EXPECT_EQ(slot(slotsCopy, 1), copy);
+}
+
+} // namespace
+} // namespace test
