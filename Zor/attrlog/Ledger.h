@@ -147,8 +147,8 @@ public:
     /// Whether the descendants that left the link with the entity, when its host moved it away,
     /// come back with it: a read-only mirror writes no walk that would bring them back.
     bool bringsBackDescendants = false;
-    /// The adapter stays off the link: the mirror keeps its entity, in a copy that its host has
-    /// unmounted, as the referent that the owner's id names.
+    /// The adapter stays off the link: a read-only mirror keeps its entity, in a copy that its
+    /// host has unmounted, as the referent that the owner's id names.
     bool staysOff = false;
   };
 

@@ -960,11 +960,12 @@ void expectAnUnmountedCopyToStayWithAnAdapterOff(Mirrored& test) {
       {"a fan", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fan(dir, 1); }},
       {"a supply", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fru(dir, 1); }},
       {"a slot", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1); }},
-      // A referent, which the unmounted copy keeps for what refers to it.
+      // A referent, which a read-only mirror's unmounted copy keeps for what refers to it.
       {"a device", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1)->deviceBase(); },
        true},
   };
   for (auto const& [what, pick, referent] : cases) {
+    if (referent && test.links->mirror.demuxer().bothEndsWrite()) continue;
     for (bool const offFirst : {true, false}) {
       for (bool const keep : {true, false}) {
         SCOPED_TRACE(testing::Message()

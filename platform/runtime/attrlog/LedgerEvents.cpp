@@ -18,10 +18,10 @@ auto Ledger::putBack(StreamAdapter& adapter) -> PutBack {
       return back;
     }
   }
-  // A referent in a copy that the mirror's host has unmounted has the owner's id, unfollowed, for
-  // what refers to it; an id of its own beside that would name it twice, and the copy stays as it
-  // is until the owner announces it anew.
-  if (entity && unfollowedIdOf(entity)) {
+  // A referent in a copy that a read-only mirror's host has unmounted has the owner's id,
+  // unfollowed, for what refers to it; an id of its own beside that would name it twice, and the
+  // copy stays as it is until the owner announces it anew.
+  if (entity && !link_.bothEndsWrite() && unfollowedIdOf(entity)) {
     back.staysOff = true;
     return back;
   }
