@@ -68,6 +68,15 @@ public:
   void placed(StreamAdapter& adapter, std::optional<EntityId> const& under) {
     ledger_.placed(adapter, under);
   }
+  /// The peer announces a child under a parent that is on the link: see
+  /// `Ledger::announcedAgainUnder`.
+  void announcedAgainUnder(EntityId const& id, EntityId const& parent) {
+    ledger_.announcedAgainUnder(id, parent);
+  }
+  /// See `Ledger::lentAnew`.
+  bool lentAnew(EntityId const& id, Entity& copy, EntityId const& parent) {
+    return ledger_.lentAnew(id, copy, parent);
+  }
   /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
   /// releases that. Raises AttrLogEntityException if the id is taken.
   void bind(StreamAdapter& adapter, EntityId const& id);
@@ -78,8 +87,9 @@ public:
   void withdraw(StreamAdapter& adapter);
   /// Before a move takes an entity's descendants off this link: keeps the id of each that the peer
   /// announced, as `withdraw` does for the entity, since the peer still names it by that id. Its
-  /// adapter takes the id again when it comes back.
-  void lendDescendants(Entity& entity);
+  /// adapter takes the id again when it comes back. A descendant whose adapter leaves this link
+  /// with the move, and that another link lends, goes back there with the entity.
+  void lendDescendants(Entity& entity, Ptr<Out> const& to);
   /// This end's host has taken a root's adapter off: the peer lets go of what it announced in the
   /// root's tree, and this end does the same.
   void dropPeersAnnouncementsIn(Entity& root);

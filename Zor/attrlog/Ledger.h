@@ -150,6 +150,9 @@ public:
     /// Whether the descendants that left the link with the entity, when its host moved it away,
     /// come back with it: a read-only mirror writes no walk that would bring them back.
     bool bringsBackDescendants = false;
+    /// The adapter stays off the link: a read-only mirror keeps its entity, in a copy that its
+    /// host has unmounted, as the referent that the owner's id names.
+    bool staysOff = false;
   };
 
   explicit Ledger(Demuxer& link);
@@ -177,6 +180,9 @@ public:
   /// The host moves an entity to another output, which takes the adapter off this link: the id of
   /// the peer's is lent, while the adapter still stays for the move to take off.
   void movingAway(StreamAdapter& adapter);
+  /// The host moves to this link an ancestor of an entity whose id this link lends, while the
+  /// entity's adapter is on the link that the ancestor leaves: the entity comes back with it.
+  void goesBackWithAncestor(Entity const& entity);
   /// The peer names an entity by an id that this end gave out, and has released, in what it sent
   /// before the release arrived: the adapter keeps the id that it has here, and nothing changes.
   bool bindsNothing(StreamAdapter const& adapter, EntityId const& id) const {
@@ -187,7 +193,7 @@ public:
   void bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entity);
   /// The peer has released the id, which the adapter has if it is on the link. Raises
   /// AttrLogEntityException for an id that this end announced. Whether the id was a root's. A
-  /// writing mirror's copy that its host has off, whose id the owner withdrew, waits for the owner.
+  /// mirror's copy that its host has off, whose id the owner withdrew, waits for the owner.
   bool releasedByPeer(EntityId const& id, StreamAdapter const* adapter, bool died);
   /// The peer announces a child under an id that this end gave out to another entity, which has
   /// left its place while its parent was off the link: the peer keeps the id for its own copy, so
@@ -196,6 +202,15 @@ public:
   /// The mirror's host has unmounted a root in whose tree the adapter's entity is, and which
   /// takes it off the link: an id that the owner announced is unfollowed.
   void unfollowedAtUnmount(StreamAdapter const& adapter);
+  /// The owner announces anew, in its place under that parent, a copy whose id it withdrew while
+  /// the read-only mirror's host had the copy's adapter on another link: the copy stays off this
+  /// one, and the new id is lent for it, which its adapter takes when its host moves it back.
+  /// Whether it is.
+  bool lentAnew(EntityId const& id, Entity& copy, EntityId const& parent);
+  /// The peer announces a child under a parent that is on the link, by an id that this end left
+  /// unfollowed when the peer announced the child under the same parent while its host had the
+  /// parent off: that announcement was lost, and this one takes the id.
+  void announcedAgainUnder(EntityId const& id, EntityId const& parent);
 
   // The ids
 
@@ -277,7 +292,10 @@ public:
   /// The owner's id under which the mirror keeps the entity unfollowed, or null. A reference that
   /// this end writes to it names that id: the owner still has the entity under it.
   EntityId const* unfollowedIdOf(Entity const* entity) const;
-  void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent);
+  /// With the parent under which the owner announced the entity while the host had the parent off
+  /// the link, where it did.
+  void unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent,
+                EntityId const& under = {});
   /// The mirror's host has unmounted the root of an entity that it had taken off the link: the
   /// owner's id for it is unfollowed, as if the adapter had been on the link, and what comes back
   /// onto the link later is the host's and not the owner's. The entity stays only if it can be a
@@ -292,10 +310,11 @@ public:
   bool ownersToAnnounce(Entity const& entity) const {
     return receives(&entity) || inUnfollowedTree(entity) || awaitsOwner(entity);
   }
-  /// The owner has withdrawn the id of a copy that the writing mirror's host had taken off the
-  /// link: the owner announces its entity anew once its own host puts it back, and the copy takes
-  /// that id where the owner places it, rather than go out as an entity of the mirror's that would
-  /// cross the owner's announcement and replace the owner's entity.
+  /// The owner has withdrawn the id of a copy that the mirror's host had taken off the link: the
+  /// owner announces its entity anew once its own host puts it back, and the copy takes that id
+  /// where the owner places it, rather than go out as an entity of a writing mirror's that would
+  /// cross the owner's announcement and replace the owner's entity. At a read-only mirror the copy
+  /// stays off the link meanwhile (`lentAnew`).
   void awaitOwner(Ptr<Entity> copy) {
     auto const* at = copy.get();
     awaiting_.emplace(at, std::move(copy));

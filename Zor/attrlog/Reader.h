@@ -142,6 +142,9 @@ private:
     // The peer names a child of this end's that has left this place while the parent was off the
     // link: the peer's copy of it is what the id names now.
     if (!repeated) demuxer->forgetLeft(id, held.get());
+    // What the peer announced here while this end's host had the parent off was lost, and the
+    // peer's announcement now, with the parent back, takes the id.
+    demuxer->announcedAgainUnder(id, adapter_.entityId());
     demuxer->checkOneOwnerUnder(adapter_, id, held && fits(*held, args) ? held.get() : nullptr);
     demuxer->checkAnnouncedId(id, held && fits(*held, args) ? held.get() : nullptr);
 

@@ -1016,13 +1016,19 @@ void expectAnUnmountedCopyToStayWithAnAdapterOff(Mirrored& test) {
   struct Case {
     char const* what;
     std::function<Ptr<Zor::Entity>(Dir)> pick;
+    /// The owner's id still names the unmounted copy, for what refers to it.
+    bool referent = false;
   };
   Case const cases[] = {
       {"a fan", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fan(dir, 1); }},
       {"a supply", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::fru(dir, 1); }},
       {"a slot", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1); }},
+      // A referent, which a read-only mirror's unmounted copy keeps for what refers to it.
+      {"a device", [](Dir dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1)->deviceBase(); },
+       true},
   };
-  for (auto const& [what, pick] : cases) {
+  for (auto const& [what, pick, referent] : cases) {
+    if (referent && test.links->mirror.demuxer().bothEndsWrite()) continue;
     for (bool const offFirst : {true, false}) {
       for (bool const keep : {true, false}) {
         SCOPED_TRACE(testing::Message()
@@ -1051,7 +1057,7 @@ void expectAnUnmountedCopyToStayWithAnAdapterOff(Mirrored& test) {
         EXPECT_EQ(difference(before, dump(test.slotsCopy)), "");
         // The owner has no entity of the mirror's for the copy.
         EXPECT_EQ(links.owner.demuxer().reactor().size(), owners);
-        EXPECT_EQ(links.mirror.demuxer().referent(id), nullptr);
+        EXPECT_EQ(links.mirror.demuxer().referent(id), referent ? copy.get() : nullptr);
         EXPECT_NE(links.mirror.demuxer().ledger().entry(id).standing,
                   Zor::NboAttrLog::Ledger::Standing::lent);
       }
@@ -1854,6 +1860,164 @@ TEST_F(HostCalls, AnEntityTakenOffAtBothEndsKeepsItsCopy) {
 
 TEST_F(HostCallsWithMirrorWrites, AnEntityTakenOffAtBothEndsKeepsItsCopy) {
   expectAnEntityTakenOffAtBothEndsToKeepItsCopy(*this);
+}
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+/// The mirror's host moves an entity to a side link, then an ancestor of it, and brings them back
+/// in either order, the ancestor first or the entity: once the ancestor is back, every id that left
+/// the link with either is on it again, and the owner's changes reach both.
+void expectNestedMovesToComeBack(Mirrored& test) {
+  using Get = Ptr<Zor::Entity> (*)(Ptr<ps::SlotDir> const&);
+  Get const fan = [](auto const& dir) -> Ptr<Zor::Entity> { return Mirrored::fan(dir, 1); };
+  Get const fru = [](auto const& dir) -> Ptr<Zor::Entity> { return Mirrored::fru(dir, 1); };
+  Get const slot = [](auto const& dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1); };
+  Get const device = [](auto const& dir) -> Ptr<Zor::Entity> {
+    return Mirrored::slot(dir, 1)->deviceBase();
+  };
+  struct Case {
+    char const* what;
+    Get entity;
+    Get ancestor;
+  };
+  Case const cases[] = {{"a fan, then its fru", fan, fru},
+                        {"a fru, then its slot", fru, slot},
+                        {"a device, then its slot", device, slot}};
+  for (auto const& [what, entity, ancestor] : cases) {
+    for (bool const ancestorFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << what
+                   << (ancestorFirst ? ", the ancestor back first" : ", the entity back first"));
+      test.reconnect();
+      test.converge();
+      auto& links = *test.links;
+      Connection beside(links.mirror.demuxer().bothEndsWrite());
+      auto const copy = entity(test.slotsCopy);
+      auto const above = ancestor(test.slotsCopy);
+      move(copy, links.mirror, beside.mirror);
+      move(above, links.mirror, beside.mirror);
+      EXPECT_NO_THROW(settle({&links, &beside}));
+      auto const back = [&](Ptr<Zor::Entity> const& moved) {
+        if (moved->zorNboAttrLogSa(beside.mirror.demuxer().out()))
+          move(moved, beside.mirror, links.mirror);
+        EXPECT_NO_THROW(settle({&links, &beside}));
+      };
+      back(ancestorFirst ? above : copy);
+      back(ancestorFirst ? copy : above);
+      links.mirror.demuxer().ledger().forEachLent([&](Zor::EntityId const& id, auto const& kept) {
+        ADD_FAILURE() << "id " << id.value() << " is still lent for "
+                      << kept.entity->fullName().view();
+      });
+      Mirrored::fan(test.slots, 1)->managedIs(!Mirrored::fan(test.slots, 1)->managed());
+      Mirrored::fru(test.slots, 1)->deviceBaseIs(nullptr);
+      Mirrored::slot(test.slots, 1)
+          ->invertFanDirectionIs(!Mirrored::slot(test.slots, 1)->invertFanDirection());
+      test.converge();
+      expectSameIds(links.owner, links.mirror);
+      EXPECT_EQ(entity(test.slotsCopy), copy);
+    }
+  }
+}
+
+TEST_F(HostCalls, NestedMovesToASideLinkComeBack) { expectNestedMovesToComeBack(*this); }
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+// The mirror's host has a fru's adapter off while the owner's host switches an ancestor's off, and
+// the owner adds a fan to the fru: the whole state that the owner's ancestor owes when it is
+// switched on again names the fan, which the mirror did not take while the fru was off.
+TEST_F(HostCalls, AChildAddedWhileTheMirrorHasItsParentOffIsTakenWhenTheParentIsBack) {
+  for (bool const root : {true, false}) {
+    SCOPED_TRACE(root ? "the root switched off" : "the slot switched off");
+    reconnect();
+    converge();
+    auto const kept = takeOff(links->mirror, fru(slotsCopy, 1));
+    auto const off = root ? Ptr<Zor::Entity>(slots) : Ptr<Zor::Entity>(slot(slots, 1));
+    auto const adapter = switchOff(links->owner, off);
+    fru(slots, 1)->fanIs(ps::FanId(9));
+    EXPECT_NO_THROW(links->settle());
+    adapter->hasNotificationActiveIs(true);
+    putOn(links->mirror, fru(slotsCopy, 1));
+    EXPECT_NO_THROW(links->settle());
+    fru(slots, 1)->fanDel(ps::FanId(9));
+    fru(slots, 1)->fanIs(ps::FanId(9));
+    converge();
+    expectSameIds(links->owner, links->mirror);
+  }
+}
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+/// The mirror's host moves a fru and the device that it refers to to a side link, in either order,
+/// and brings the device back first: the link stays open, and once the fru is back too the ids and
+/// the trees agree.
+void expectAReferentBackBeforeItsHolderToKeepTheLinkOpen(Mirrored& test) {
+  for (bool const holderFirst : {true, false}) {
+    SCOPED_TRACE(holderFirst ? "the fru moved first" : "the device moved first");
+    Mirrored::fru(test.slots, 1)->deviceBaseIs(Mirrored::slot(test.slots, 1)->deviceBase());
+    test.reconnect();
+    test.converge();
+    auto& links = *test.links;
+    Connection beside(links.mirror.demuxer().bothEndsWrite());
+    auto const holder = Mirrored::fru(test.slotsCopy, 1);
+    auto const referent = Mirrored::slot(test.slotsCopy, 1)->deviceBase();
+    ASSERT_EQ(holder->deviceBase(), referent);
+    move(holderFirst ? Ptr<Zor::Entity>(holder) : referent, links.mirror, beside.mirror);
+    move(holderFirst ? referent : Ptr<Zor::Entity>(holder), links.mirror, beside.mirror);
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    move(referent, beside.mirror, links.mirror);
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    move(holder, beside.mirror, links.mirror);
+    EXPECT_NO_THROW(settle({&links, &beside}));
+    Mirrored::fan(test.slots, 1)->managedIs(!Mirrored::fan(test.slots, 1)->managed());
+    Mirrored::fru(test.slots, 1)->deviceBaseIs(nullptr);
+    test.converge();
+    expectSameIds(links.owner, links.mirror);
+  }
+}
+
+TEST_F(HostCalls, AReferentBackBeforeItsHolderKeepsTheLinkOpen) {
+  expectAReferentBackBeforeItsHolderToKeepTheLinkOpen(*this);
+}
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+// The owner's host takes a root's adapter off and puts it back, which announces the root's tree
+// anew under new ids, and changes a slot; before that arrives, the read-only mirror's host moves
+// the slot's copy to a side link. The copy stays off the link until the host brings it back, the
+// link stays open, and the owner's later changes reach it.
+TEST_F(HostCalls, ACopyMovedAwayWhileTheOwnerAnnouncesItAnewStaysOffTheLink) {
+  Connection beside(false);
+  auto const original = slot(slots, 1);
+  auto const copy = slot(slotsCopy, 1);
+  putBack(links->owner, slots);
+  original->invertFanDirectionIs(!original->invertFanDirection());
+  move(copy, links->mirror, beside.mirror);
+  EXPECT_NO_THROW(settle({&*links, &beside}));
+  move(copy, beside.mirror, links->mirror);
+  EXPECT_NO_THROW(settle({&*links, &beside}));
+  original->invertFanDirectionIs(!original->invertFanDirection());
+  original->invertFanDirectionIs(!original->invertFanDirection());
+  fan(slots, 1)->managedIs(!fan(slots, 1)->managed());
+  converge();
+  expectSameIds(links->owner, links->mirror);
+  EXPECT_EQ(slot(slotsCopy, 1), copy);
 }
 
 } // namespace

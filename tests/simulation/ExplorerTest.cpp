@@ -223,6 +223,12 @@ bool isMisuse(std::vector<Step> const& steps) {
 struct HeldBack {
   char const* failure;
   std::function<bool(std::vector<Step> const&)> matches;
+  /// It holds back only where the mirror writes: a read-only mirror passes every such sequence.
+  bool onlyWithMirrorWrites = false;
+
+  bool holds(std::vector<Step> const& steps, bool mirrorWrites) const {
+    return (mirrorWrites || !onlyWithMirrorWrites) && matches(steps);
+  }
 };
 std::vector<HeldBack> const heldBack = {
     {"One end's host takes an adapter off, switches it off or moves it while the other end's host "
@@ -230,7 +236,8 @@ std::vector<HeldBack> const heldBack = {
      "entry), a link closes (reference to unknown entity), "
      "or the mirror's id names another copy than the one in its place; and where a writing "
      "mirror's host switches its root off and on, and the owner's host takes the slot off or "
-     "moves it, the owner's tree loses its fru.",
+     "moves it, the owner's tree loses its fru; and a read-only mirror whose host has a fan off "
+     "misses the owner's removal of it, made while the owner's host had the fru off.",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
          return isOff(step.kind) && !off.adapters[int(other(step.end))].empty();
@@ -249,25 +256,17 @@ std::vector<HeldBack> const heldBack = {
                 (isOff(step.kind) && off.changed[there]);
        });
      }},
-    {"The mirror's host moves an adapter to the side link while it has a descendant's off: the "
-     "ledgers disagree about the descendant's child (the owner calls it known, the mirror has no "
-     "entry).",
+    {"A writing mirror's host moves an adapter to the side link while it has a descendant's off: "
+     "the ledgers disagree about the descendant's child (the owner calls it known, the mirror has "
+     "no entry).",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
          return step.end == End::mirror && step.kind == Kind::moveAway &&
                 std::ranges::any_of(off.adapters[1],
                                     [&](Target target) { return isBelow(target, step.target); });
        });
-     }},
-    {"A read-only mirror's host moves the device back while it has the fru on the side link: the "
-     "link closes (cannot change deviceBase of a read-only mirror).",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && step.kind == Kind::moveBack &&
-                step.target == Target::device && off.mirrorMoved.contains(Target::fru) &&
-                off.adapters[1].contains(Target::fru);
-       });
-     }},
+     },
+     true},
     {"The mirror's host sets the reference, the owner unmounts a root, in either order, and the "
      "mirror then unmounts psu, the fru's root: the owner's fru refers to a device that is not "
      "on the link, named as the one in the root that the owner unmounted.",
@@ -389,11 +388,12 @@ std::set<std::string> allowedLosses(std::vector<Step> const& steps, bool mirrorW
     auto const& step = steps[at];
     auto back = at + 1;
     std::string how;
-    // The whole state that an adapter owes where its end writes holds the entities under it.
+    // The whole state that an adapter owes where its end writes holds the entities under it; and a
+    // move takes the adapters of the entities under it off the link with its own, at either end.
     bool const above = step.target == Target::root ||
                        (step.target == Target::slot && holderOf(attribute) == Target::fru);
-    bool const ownsWhole = step.end == End::owner || mirrorWrites;
-    if (isOff(step.kind) && (step.target == holderOf(attribute) || (above && ownsWhole))) {
+    bool const takesThem = step.end == End::owner || mirrorWrites || step.kind == Kind::moveAway;
+    if (isOff(step.kind) && (step.target == holderOf(attribute) || (above && takesThem))) {
       while (back < steps.size() &&
              !(steps[back].kind == returnOf(step.kind) && steps[back].end == step.end &&
                steps[back].target == step.target))
@@ -1003,10 +1003,11 @@ bool run(bool mirrorWrites, std::vector<Step> const& steps, std::string* key, Ex
     if (std::getenv("WATTBAY_EXPLORE_LIST")) {
       std::cout << "fails: " << describe(steps) << "\n  " << error.what() << "\n  held back by:";
       for (std::size_t held = 0; held < heldBack.size(); ++held) {
-        if (heldBack[held].matches(steps)) std::cout << ' ' << held + 1;
+        if (heldBack[held].holds(steps, mirrorWrites)) std::cout << ' ' << held + 1;
       }
       for (std::size_t held = 0; held < heldBackLonger.size(); ++held) {
-        if (heldBackLonger[held].matches(steps)) std::cout << ' ' << heldBack.size() + held + 1;
+        if (heldBackLonger[held].holds(steps, mirrorWrites))
+          std::cout << ' ' << heldBack.size() + held + 1;
       }
       std::cout << "\n";
     }
@@ -1038,7 +1039,7 @@ Explored explore(bool mirrorWrites, Step const& first, std::size_t depth) {
         auto longer = sequence;
         longer.push_back(step);
         if (isMisuse(longer)) continue;
-        auto const holds = [&](HeldBack const& held) { return held.matches(longer); };
+        auto const holds = [&](HeldBack const& held) { return held.holds(longer, mirrorWrites); };
         if (everything ||
             (std::ranges::none_of(heldBack, holds) && std::ranges::none_of(heldBackLonger, holds)))
           next.push_back(std::move(longer));

@@ -248,7 +248,7 @@ Ptr<Adapter> Adapter::zorChildAdapterDel(Entity* child) {
 
 void Adapter::zorLendDescendants(Ptr<Out> const& out) {
   auto* const entity = zorNotifierEntity();
-  if (out && out != out_ && demuxer_ && entity) demuxer_->lendDescendants(*entity);
+  if (out && out != out_ && demuxer_ && entity) demuxer_->lendDescendants(*entity, out);
 }
 
 bool Adapter::zorAnnounceChild(AttributeId id, Entity& child) {
@@ -272,6 +272,8 @@ void Adapter::zorBindChild(Entity* child) {
     if (auto const kept = child->zorNboAttrLogSa(out_)) kept->resyncMarkIs(false);
     return child->zorMarkedForDeletionIs(false);
   }
+  // So does one that it had off when the peer withdrew its id, and that the peer announces anew.
+  if (demuxer_->lentAnew(id, *child, id_)) return child->zorMarkedForDeletionIs(false);
   Ptr<Adapter> const adapter = child->zorNboAttrLogSaIs(zorChildFlags(), 1, out_, msgChannel());
   adapter->doEntityIdIs(id, demuxer_, true);
   // One that this end released keeps the id that it has here, and is announced anew.

@@ -49,6 +49,7 @@ ReactorFlags Demuxer::adapterFlags() const {
 void Demuxer::reactorIs(StreamAdapter& adapter) {
   auto back = ledger_.putBack(adapter);
   if (back.replaces) return takeOver(adapter, *back.replaces);
+  if (back.staysOff) return;
   if (back.bringsBackDescendants) bringBackDescendants(*adapter.zorNotifierEntity());
   if (!back.writes) return;
   auto& owed = back.owed;
@@ -172,7 +173,8 @@ void Demuxer::withdraw(StreamAdapter& adapter) {
     if (!isMirror_ && bothEndsWrite_) dropPeersAnnouncementsIn(*entity);
     return;
   }
-  ledger_.displaced(*entity);
+  // A read-only mirror writes no reference, and has none to write again.
+  if (writes) ledger_.displaced(*entity);
 }
 
 void Demuxer::dropPeersAnnouncementsIn(Entity& root) {
@@ -190,13 +192,18 @@ void Demuxer::dropPeersAnnouncementsIn(Entity& root) {
   }
 }
 
-void Demuxer::lendDescendants(Entity& entity) {
+void Demuxer::lendDescendants(Entity& entity, Ptr<Out> const& to) {
   if (!isOpen()) return;
+  auto* const there = to ? demuxFor(to->reverseLog()) : nullptr;
   Entity::TargetVisitor const note = [&](AttributeId, Entity& target, bool owned) {
     if (!owned) return;
     auto* const adapter = reactorOf(target);
     if (!adapter) return;
     ledger_.movingAway(*adapter);
+    // One that its host had moved here by itself from the link that the entity goes to leaves this
+    // one with the entity, and so has no adapter that its host could move back: it comes back
+    // there with the entity, as the descendants that left that link with it do.
+    if (there && there != this) there->ledger_.goesBackWithAncestor(target);
     target.zorForEachTarget(note);
   };
   entity.zorForEachTarget(note);

@@ -176,7 +176,8 @@ Entity* Demuxer::referent(EntityId const& id) const { return ledger_.entry(id).e
 // child that the owner announces under a copy whose adapter the host has off: the announcement is
 // lost, but the id is known, as the owner takes it to be. Where the copy has a child built from the
 // same arguments in that place, on no link, that child takes the id with the values that it has,
-// so that what the owner sends for it later, and what refers to it, arrive.
+// so that what the owner sends for it later, and what refers to it, arrive. Once the copy is back,
+// the owner's next announcement of the child in that place takes the id.
 void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   auto const* found = ledger_.unfollowed(parent);
   auto* const lent = found ? nullptr : ledger_.lent(parent);
@@ -229,7 +230,7 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
     }
   }
   if (type->zorHasLoggedState()) child = nullptr;
-  ledger_.unfollow(childId, type, std::move(child));
+  ledger_.unfollow(childId, type, std::move(child), lent ? parent : EntityId{});
 }
 
 void Demuxer::receiveMount(StreamAdapter& adapter) {

@@ -341,11 +341,12 @@ void Ledger::unindexUnfollowed(EntityId const& id) {
     unfollowedIds_.rehash(0);
 }
 
-void Ledger::unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent) {
+void Ledger::unfollow(EntityId const& id, ZorType const* type, Ptr<Entity> referent,
+                      EntityId const& under) {
   unlend(id);
   unindexUnfollowed(id);
   if (referent) unfollowedIds_.insert_or_assign(referent.get(), id);
-  kept_.insert_or_assign(id, Kept{Standing::unfollowed, std::move(referent), type, {}});
+  kept_.insert_or_assign(id, Kept{Standing::unfollowed, std::move(referent), type, under});
 }
 
 void Ledger::unmountedWhileLent(EntityId const& id) {

@@ -2,6 +2,7 @@
 // table of them.
 
 #include "Zor/attrlog/Demuxer.h"
+#include "Zor/attrlog/DemuxerManager.h"
 #include "Zor/types/ZorType.h"
 
 namespace Zor::NboAttrLog {
@@ -16,6 +17,13 @@ auto Ledger::putBack(StreamAdapter& adapter) -> PutBack {
       back.replaces = other;
       return back;
     }
+  }
+  // A referent in a copy that a read-only mirror's host has unmounted has the owner's id,
+  // unfollowed, for what refers to it; an id of its own beside that would name it twice, and the
+  // copy stays as it is until the owner announces it anew.
+  if (entity && !link_.bothEndsWrite() && unfollowedIdOf(entity)) {
+    back.staysOff = true;
+    return back;
   }
   // What the peer announced is the peer's to name, for as long as it has not released it.
   if (auto const* lentId = lentIdOf(entity)) {
@@ -101,6 +109,10 @@ void Ledger::movingAway(StreamAdapter& adapter) {
                      .serialsSince = adapter.entry_.serialsSince_});
 }
 
+void Ledger::goesBackWithAncestor(Entity const& entity) {
+  if (auto const* id = lentIdOf(&entity)) kept_.at(*id).withAncestor = true;
+}
+
 void Ledger::bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entity) {
   enter(adapter, id);
   // An id that this link gave out names an entity that this end announced.
@@ -113,10 +125,13 @@ bool Ledger::releasedByPeer(EntityId const& id, StreamAdapter const* adapter, bo
     throw AttrLogEntityException("the peer released an entity that it did not announce");
   }
   bool const wasRoot = link_.isMirror() && rootDel(id);
-  // A writing mirror's copy whose adapter its host has off, and whose id the owner withdrew, stands
-  // for the owner's entity still: the owner announces it anew in its place.
-  if (auto const* kept = link_.isMirror() && link_.bothEndsWrite() && !died ? lent(id) : nullptr;
-      kept && kept->entity && kept->entity->parent())
+  // A mirror's copy whose adapter its host has off, and whose id the owner withdrew, stands for the
+  // owner's entity still: the owner announces it anew in its place. At a read-only mirror, that is
+  // one whose own adapter the host has off: what left the link with an ancestor has no adapter
+  // that the host could put back, and takes the new id where it is.
+  if (auto const* kept = link_.isMirror() && !died ? lent(id) : nullptr;
+      kept && kept->entity && kept->entity->parent() &&
+      (link_.bothEndsWrite() || !kept->withAncestor))
     awaitOwner(kept->entity);
   forget(id);
   return wasRoot;
@@ -142,6 +157,27 @@ void Ledger::unfollowedAtUnmount(StreamAdapter const& adapter) {
   auto* const entity = adapter.zorNotifierEntity();
   if (!entity || adapter.announcer() != Announcer::peer) return;
   unfollow(adapter.id_, entity->fwkType(), adapter.zorLoggedAttrs().empty() ? entity : nullptr);
+}
+
+bool Ledger::lentAnew(EntityId const& id, Entity& copy, EntityId const& parent) {
+  if (!link_.isMirror() || link_.bothEndsWrite() || !awaitsOwner(copy) || link_.reactorOf(copy))
+    return false;
+  // Only one that its host moved to another link has an adapter to bring back: one taken off, or
+  // whose adapter went with an ancestor's, takes the id where it is.
+  auto const links = globalNboAttrLogDemuxerManager().linksOf(copy);
+  if (std::ranges::none_of(links, [&](Demuxer const* other) { return other != &link_; }))
+    return false;
+  awaiting_.erase(&copy);
+  peerAnnounced(id);
+  lend(id, {.standing = Standing::lent, .entity = &copy, .under = parent});
+  return true;
+}
+
+// Nothing else can name the id under the parent: an owned child never moves to another parent, and
+// the ids of a copy that the mirror's host unmounted are unfollowed with no parent.
+void Ledger::announcedAgainUnder(EntityId const& id, EntityId const& parent) {
+  auto const* kept = unfollowed(id);
+  if (kept && parent && kept->under == parent) forget(id);
 }
 
 } // namespace Zor::NboAttrLog
