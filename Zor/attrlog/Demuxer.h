@@ -56,6 +56,9 @@ public:
   /// has been done by then. Under the peer's id it owes only what changed while it was off the
   /// link, if the link heard every such change.
   void reactorIs(StreamAdapter& adapter);
+  /// The host switches an adapter on this link on again: it notes its references anew, and owes
+  /// everything where this end writes.
+  void switchedOn(StreamAdapter& adapter);
   /// An adapter off its link hears a change of its entity, which the peer is owed once it is back.
   /// With 0 it may miss changes from now on, so the entity owes everything.
   void changedWhileOff(StreamAdapter const& adapter, AttributeId id);

@@ -190,6 +190,17 @@ public:
   /// takes it off the link: an id that the owner announced is unfollowed.
   void unfollowedAtUnmount(StreamAdapter const& adapter);
 
+  // Switches, closes and announced children: each decides how the ids that it concerns stand
+  // afterwards, and tells the link what to write.
+
+  /// The host switches an adapter on the link on again, which heard nothing while it was off: its
+  /// references are noted anew. Whether it owes everything, which it does where this end writes.
+  bool switchedOn(StreamAdapter& adapter);
+  /// An adapter off the link hears a change of its entity, or with 0 may miss changes from now on
+  /// (its host switches it off, or it leaves for another link or none): where the link lent its id
+  /// and notes what this very adapter owes, what it owes, which the link marks. Else null.
+  FlowOut* changedWhileOff(StreamAdapter const& adapter) const;
+
   // The ids
 
   /// An id for an entity that this end announces, which no link of the process has given out.

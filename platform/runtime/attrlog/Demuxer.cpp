@@ -65,11 +65,15 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   adapter.flags_.flagIs(streaming, false);
 }
 
+void Demuxer::switchedOn(StreamAdapter& adapter) {
+  if (ledger_.switchedOn(adapter)) adapter.doThis();
+}
+
 void Demuxer::changedWhileOff(StreamAdapter const& adapter, AttributeId id) {
-  auto const* lent = ledger_.lent(adapter.id_);
-  if (!lent || lent->adapter != &adapter || !lent->owed) return;
-  if (id == 0) return lent->owed->oweFrom(adapter.zorLoggedAttrs(), 0);
-  lent->owed->dirtyIs(id, true);
+  auto* const owed = ledger_.changedWhileOff(adapter);
+  if (!owed) return;
+  if (id == 0) return owed->oweFrom(adapter.zorLoggedAttrs(), 0);
+  owed->dirtyIs(id, true);
 }
 
 void Demuxer::rewriteWhenBack(EntityId const& holder, AttributeId id) {

@@ -126,4 +126,15 @@ void Ledger::unfollowedAtUnmount(StreamAdapter const& adapter) {
   unfollow(adapter.id_, entity->fwkType(), adapter.zorLoggedAttrs().empty() ? entity : nullptr);
 }
 
+bool Ledger::switchedOn(StreamAdapter& adapter) {
+  noteReferences(adapter);
+  // It cannot tell what changed while it heard nothing.
+  return !link_.isMirror() || link_.bothEndsWrite();
+}
+
+FlowOut* Ledger::changedWhileOff(StreamAdapter const& adapter) const {
+  auto const* kept = lent(adapter.id_);
+  return kept && kept->adapter == &adapter ? kept->owed.get() : nullptr;
+}
+
 } // namespace Zor::NboAttrLog
