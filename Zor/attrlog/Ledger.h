@@ -4,6 +4,7 @@
 #include "Zor/types/ZorType.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -200,6 +201,10 @@ public:
   /// (its host switches it off, or it leaves for another link or none): where the link lent its id
   /// and notes what this very adapter owes, what it owes, which the link marks. Else null.
   FlowOut* changedWhileOff(StreamAdapter const& adapter) const;
+  /// The link closes: every id comes to be unknown, with nothing held and nothing owed. Each
+  /// adapter leaves through `detach`, which takes it off its entity, and no entity that the link
+  /// kept goes before every adapter has.
+  void closed(std::function<void(StreamAdapter&)> const& detach);
 
   // The ids
 

@@ -318,14 +318,7 @@ void Demuxer::close() noexcept {
   state_ = closed;
   in_->demuxer_ = nullptr;
   std::erase(globalNboAttrLogDemuxerManager().demuxers_, this);
-
-  // No entity goes, and so no handler runs, before every adapter has.
-  std::vector<Ptr<Entity>> entities;
-  for (auto& adapter : reactor()) {
-    entities.emplace_back(adapter->zorNotifierEntity());
-    detach(*std::exchange(adapter, nullptr));
-  }
-  ledger_.clear();
+  ledger_.closed([this](StreamAdapter& adapter) { detach(adapter); });
 }
 
 void Demuxer::raiseError() const {

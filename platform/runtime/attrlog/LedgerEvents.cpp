@@ -137,4 +137,14 @@ FlowOut* Ledger::changedWhileOff(StreamAdapter const& adapter) const {
   return kept && kept->adapter == &adapter ? kept->owed.get() : nullptr;
 }
 
+void Ledger::closed(std::function<void(StreamAdapter&)> const& detach) {
+  // No entity goes, and so no handler runs, before every adapter has.
+  std::vector<Ptr<Entity>> entities;
+  for (auto& adapter : adapters()) {
+    entities.emplace_back(adapter->zorNotifierEntity());
+    detach(*std::exchange(adapter, nullptr));
+  }
+  clear();
+}
+
 } // namespace Zor::NboAttrLog
