@@ -205,6 +205,14 @@ public:
   /// adapter leaves through `detach`, which takes it off its entity, and no entity that the link
   /// kept goes before every adapter has.
   void closed(std::function<void(StreamAdapter&)> const& detach);
+  /// What the link does with a child that the peer announces under a parent on the link.
+  struct ChildAnnounced {
+    /// The id is lent for that child, whose adapter its host has off: the child stays off the
+    /// link, in its place, until the host puts the adapter back, and nothing is bound.
+    bool staysOff = false;
+  };
+  /// The peer announces a child by an id under a parent on the link.
+  ChildAnnounced childAnnounced(EntityId const& id, Entity const& child) const;
 
   // The ids
 

@@ -268,7 +268,7 @@ void Adapter::zorBindChild(Entity* child) {
   auto const id = in->nextEntityId();
   // A child whose adapter the host has taken off stays off the link until the host puts it back,
   // and in its place.
-  if (demuxer_->ledger().keptOff(id, *child)) {
+  if (demuxer_->ledger().childAnnounced(id, *child).staysOff) {
     if (auto const kept = child->zorNboAttrLogSa(out_)) kept->resyncMarkIs(false);
     return child->zorMarkedForDeletionIs(false);
   }

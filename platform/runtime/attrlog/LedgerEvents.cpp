@@ -147,4 +147,8 @@ void Ledger::closed(std::function<void(StreamAdapter&)> const& detach) {
   clear();
 }
 
+auto Ledger::childAnnounced(EntityId const& id, Entity const& child) const -> ChildAnnounced {
+  return {.staysOff = keptOff(id, child)};
+}
+
 } // namespace Zor::NboAttrLog
