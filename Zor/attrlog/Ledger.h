@@ -213,6 +213,18 @@ public:
   };
   /// The peer announces a child by an id under a parent on the link.
   ChildAnnounced childAnnounced(EntityId const& id, Entity const& child) const;
+  /// What the mirror does with a child that the owner announces under a parent that it does not
+  /// follow.
+  struct UnfollowedChild {
+    /// The child in the lent parent's place that takes the id, which the link binds to it under
+    /// the parent; else nothing is bound.
+    Entity* inPlace = nullptr;
+  };
+  /// The owner announces a child of that type by an id, in an attribute of a parent whose id is
+  /// unfollowed or lent (`parent`), and `made` is the child that the record describes. Raises what
+  /// `Demuxer::checkAnnouncedId` raises.
+  UnfollowedChild unfollowedChild(Kept const& parent, AttributeId attr, ZorType const* type,
+                                  Ptr<Entity> const& made, EntityId const& id);
 
   // The ids
 

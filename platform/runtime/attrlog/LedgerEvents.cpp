@@ -151,4 +151,41 @@ auto Ledger::childAnnounced(EntityId const& id, Entity const& child) const -> Ch
   return {.staysOff = keptOff(id, child)};
 }
 
+// The mirror follows none of these children, and makes only those that can be referents, by
+// themselves. The rest it knows by id, for the children that they get in turn. So it does for a
+// child that the owner announces under a copy whose adapter the host has off: the announcement is
+// lost, but the id is known, as the owner takes it to be. Where the copy has a child built from the
+// same arguments in that place, on no link, that child takes the id with the values that it has,
+// so that what the owner sends for it later, and what refers to it, arrive.
+auto Ledger::unfollowedChild(Kept const& parent, AttributeId attr, ZorType const* type,
+                             Ptr<Entity> const& made, EntityId const& id) -> UnfollowedChild {
+  auto const* lentParent = parent.standing == Standing::lent ? &parent : nullptr;
+  // A repetition, or a child that stays on the link since a root that the mirror follows leads to
+  // it; its parent may have another id by now. An entity of another type or key has the id.
+  auto const* known = adapters_[id];
+  auto const* entity = known ? known->zorNotifierEntity() : nullptr;
+  auto const* already = unfollowed(id);
+  if (known ? !entity || (entity->fwkType() == type && type->zorSameKey(*entity, *made))
+            : already && already->type == type) {
+    return {};
+  }
+  // A walk of the owner's names a child that the host took off with the parent, or moved with it.
+  if (lentParent && lent(id)) return {};
+  link_.checkAnnouncedId(id, nullptr);
+  peerAnnounced(id);
+  if (lentParent) {
+    Entity* inPlace = nullptr;
+    lentParent->entity->zorForEachTarget([&](AttributeId at, Entity& target, bool owned) {
+      if (owned && at == attr && target.fwkType() == type && type->zorSameKey(target, *made))
+        inPlace = &target;
+    });
+    if (inPlace && !inPlace->zorMarkedForDeletion() && !link_.reactorOf(*inPlace) &&
+        !lentIdOf(inPlace)) {
+      return {.inPlace = inPlace};
+    }
+  }
+  unfollow(id, type, type->zorHasLoggedState() ? nullptr : made);
+  return {};
+}
+
 } // namespace Zor::NboAttrLog
