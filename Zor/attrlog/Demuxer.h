@@ -74,6 +74,10 @@ public:
   /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
   /// releases that. Raises AttrLogEntityException if the id is taken.
   void bind(StreamAdapter& adapter, EntityId const& id);
+  /// The adapter of a child that the peer announced under a parent on the link has bound the id.
+  void childBound(StreamAdapter& adapter, EntityId const& id, EntityId const& under) {
+    ledger_.childBound(adapter, id, under);
+  }
   /// Takes an adapter out. If this end announced the entity, the peer is told to release it.
   Ptr<StreamAdapter> reactorDel(EntityId const& id, Release why = Release::withdrawn);
   /// Takes an adapter out at its host's request. Since the peer makes a new copy of an entity that

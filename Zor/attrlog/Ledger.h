@@ -213,6 +213,13 @@ public:
   };
   /// The peer announces a child by an id under a parent on the link.
   ChildAnnounced childAnnounced(EntityId const& id, Entity const& child) const;
+  /// The adapter of a child that the peer announced under a parent on the link has bound the id
+  /// (`Demuxer::bind`): the peer has the child under the parent's id, unless the adapter keeps an
+  /// id of this end's that the peer named before its release arrived.
+  void childBound(StreamAdapter& adapter, EntityId const& id, EntityId const& under);
+  /// This end announces a child under a parent on the link, and the peer knows the child's adapter
+  /// already: whether that adapter leaves the link first, and the child is announced anew.
+  bool announcesChildAnew(StreamAdapter const& parent, StreamAdapter const& child) const;
   /// What the mirror does with a child that the owner announces under a parent that it does not
   /// follow.
   struct UnfollowedChild {

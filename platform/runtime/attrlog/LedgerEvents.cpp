@@ -151,6 +151,22 @@ auto Ledger::childAnnounced(EntityId const& id, Entity const& child) const -> Ch
   return {.staysOff = keptOff(id, child)};
 }
 
+void Ledger::childBound(StreamAdapter& adapter, EntityId const& id, EntityId const& under) {
+  // One that this end released keeps the id that it has here, and is announced anew.
+  if (adapter.id_ == id) placed(adapter, under);
+}
+
+// A copy that the peer has outside this parent can never become its child there. Nor can one that
+// this end announced under an id that has left the link since: what the peer takes for the parent
+// under its new id may be another copy, as after a remount of a root that the mirror has let go of
+// or a move from another link, and the peer may have removed the child meanwhile. A child that the
+// peer announced is the peer's to name, and stays where the peer has it.
+bool Ledger::announcesChildAnew(StreamAdapter const& parent, StreamAdapter const& child) const {
+  auto const under = child.announcedUnder();
+  if (under == parent.id_) return false;
+  return !under || adapters_[under] || child.announcer() == Announcer::thisEnd;
+}
+
 // The mirror follows none of these children, and makes only those that can be referents, by
 // themselves. The rest it knows by id, for the children that they get in turn. So it does for a
 // child that the owner announces under a copy whose adapter the host has off: the announcement is
