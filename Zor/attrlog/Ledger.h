@@ -197,9 +197,9 @@ public:
   /// The host switches an adapter on the link on again, which heard nothing while it was off: its
   /// references are noted anew. Whether it owes everything, which it does where this end writes.
   bool switchedOn(StreamAdapter& adapter);
-  /// An adapter off the link hears a change of its entity, or with 0 may miss changes from now on
-  /// (its host switches it off, or it leaves for another link or none): where the link lent its id
-  /// and notes what this very adapter owes, what it owes, which the link marks. Else null.
+  /// An adapter off the link hears a change of its entity, or may miss changes from now on (its
+  /// host switches it off, or it leaves for another link or none): where its id is lent with this
+  /// very adapter, the flow-out that notes what it owes, in which the link marks that. Else null.
   FlowOut* changedWhileOff(StreamAdapter const& adapter) const;
   /// The link closes: every id comes to be unknown, with nothing held and nothing owed. Each
   /// adapter leaves through `detach`, which takes it off its entity, and no entity that the link
