@@ -195,19 +195,18 @@ private:
   void unmount(Ptr<Entity> const& root);
   /// Writes the owner's mount record for a root, and returns its id.
   EntityId publish(Entity& root);
-  /// The adapters of what no root leads to, in the order of their ids.
-  std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
-  /// The adapters of what the root leads to and no other root does, in the order of their ids.
-  /// Where given, `visited` gets every entity that the walk reached, the root first; if the root
-  /// is in another root's tree, the walk reaches none.
+  /// The adapters of what the root leads to and no other root does (`Ledger::onlyReachableFrom`).
   std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root,
-                                                    std::vector<Entity*>* visited = nullptr) const;
-  void stopFollowing(Entity& root);
+                                                    std::vector<Entity*>* visited = nullptr) const {
+    return ledger_.onlyReachableFrom(root, visited);
+  }
   /// Takes off the link what this end has announced that only the owner's root leads to.
   void withdrawOwnAnnouncements(Entity& root);
   /// Puts adapters back on the children of the entity that left the link with it, lent.
   void bringBackDescendants(Entity const& entity);
-  Ptr<Entity> mountedRootLike(Entity const& announced) const;
+  Ptr<Entity> mountedRootLike(Entity const& announced) const {
+    return ledger_.mountedRootLike(announced);
+  }
   /// Whether another open mirror link mirrors this entity from its owner under another id.
   bool mirrorsAnotherLinksOwner(Entity const& entity, EntityId const& id) const;
   /// Whether the peer has the entity of the adapter in its own tree: it announced it, or this end
@@ -255,7 +254,6 @@ private:
   Ptr<In> const in_;
   Ptr<Out> const out_;
   Ledger ledger_;
-  std::size_t collectedAt_ = 0; // the adapters that the last unmount which walked the link left
   std::list<StreamAdapter*> schedule_; // the adapters with a flow-out, next turn first
 };
 

@@ -385,6 +385,58 @@ public:
   /// The entities of the roots and the receivers.
   std::vector<Entity const*> trees() const;
 
+  // The mounts and unmounts, each of which decides how the ids in the root's tree stand afterwards,
+  // and tells the link what to do. The link carries that out.
+
+  /// The host mounts a root. The mirror's waits to receive the owner's, unless it does already;
+  /// it raises NameInUseException where the owner's root has arrived on this link already, also
+  /// where only its announcement has. Whether the link publishes it: the owner's that is not
+  /// mounted yet, which owes its releases first and then the mount record that announces it.
+  bool rootMounted(Ptr<Entity> const& root);
+  /// What the link does when the owner's host unmounts a root.
+  struct OwnerUnmount {
+    /// The root's id, if it was mounted.
+    EntityId id;
+    /// The adapters that leave the link, in the order of their ids: the link takes each off, and
+    /// holds its entity until all have left, which owes the peer a release for one that this
+    /// end announced.
+    std::vector<Ptr<StreamAdapter>> leaving;
+    /// What the ledger kept for the lent ids that it has let go of: the link lets go of it once
+    /// the adapters have left.
+    std::vector<Kept> letGo;
+    /// Whether the link writes the mount record that says the root is unmounted: another root
+    /// leads to it, so it stays on the link.
+    bool writesMount = false;
+  };
+  /// The owner's host unmounts a root. The root is no longer mounted; what only its tree leads to
+  /// leaves the link, or everything that no remaining root leads to where the link is due a walk,
+  /// with the lent ids among it. Nothing is done for a root that is not mounted.
+  OwnerUnmount ownerUnmounted(Entity& root);
+  /// The mirror's host unmounts a root that it receives the owner's into, or that it follows: the
+  /// root's id stays, without the entity, and the lent ids in its tree are unfollowed. The
+  /// adapters that leave the link with it, in the order of their ids: for each whose entity is
+  /// still there, the link calls `unfollowedAtUnmount` and takes it off, which owes a release for
+  /// one that this end announced. None for a root that is neither.
+  std::vector<Ptr<StreamAdapter>> mirrorUnmounted(Entity& root);
+  /// The mirror has the owner's mount record for the adapter's root. Mounted, the root is listed,
+  /// and AttrLogEntityException is raised for a child, NameInUseException for a second id of one
+  /// root or a root that has arrived into another entity. Unmounted, it is not: the answer is
+  /// false, and the link takes off the adapters of `ownAnnouncementsIn` the root.
+  bool mountReceived(StreamAdapter& adapter, bool mounted);
+  /// The adapters of what this end announced that only the root leads to, in the order of their
+  /// ids: they leave the link where the owner has taken the root off it.
+  std::vector<Ptr<StreamAdapter>> ownAnnouncementsIn(Entity& root) const;
+  /// A root that the mirror's host has mounted to receive the owner's into, which has the type and
+  /// key of the one announced and which the owner does not know; or null.
+  Ptr<Entity> mountedRootLike(Entity const& announced) const;
+  /// The adapters of what no root leads to, in the order of their ids.
+  std::vector<Ptr<StreamAdapter>> unreachableFromRoots() const;
+  /// The adapters of what the root leads to and no other root does, in the order of their ids.
+  /// Where given, `visited` gets every entity that the walk reached, the root first; if the root
+  /// is in another root's tree, the walk reaches none.
+  std::vector<Ptr<StreamAdapter>> onlyReachableFrom(Entity& root,
+                                                    std::vector<Entity*>* visited = nullptr) const;
+
   // Releases
 
   bool owesRelease() const { return !releases_.empty(); }
@@ -532,6 +584,8 @@ private:
   /// place is another entity. The mark on the entity says whether it still holds, and this says
   /// that it is this link's. Each copy's weak reactor takes its note away when the copy goes.
   DeathNotes dead_;
+  /// The adapters that the last unmount which walked the link left on it.
+  std::size_t collectedAt_ = 0;
 };
 
 } // namespace Zor::NboAttrLog

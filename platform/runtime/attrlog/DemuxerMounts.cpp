@@ -7,55 +7,18 @@
 #include "Zor/types/ZorType.h"
 
 namespace Zor::NboAttrLog {
-namespace {
-
-using Entities = std::unordered_set<Entity const*>;
-
-/// Every entity that the roots lead to, themselves included.
-Entities reachableFrom(std::vector<Entity const*> order) {
-  Entities reachable;
-  std::erase_if(order, [&](Entity const* root) { return !root || !reachable.insert(root).second; });
-  for (std::size_t next = 0; next < order.size(); ++next) {
-    order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool) {
-      if (reachable.insert(&target).second) order.push_back(&target);
-    });
-  }
-  return reachable;
-}
-
-} // namespace
-
 void Demuxer::mount(Ptr<Entity> const& root) {
   raiseError();
   auto* const type = ValidPtr(root)->fwkType();
   if (!root->zorHasAttrLogInterface()) throw RangeException(root->fullName() + " cannot be logged");
-  bool const known = ledger_.rootOf(root.get());
-
-  if (isMirror_) {
-    if (ledger_.receives(root.get())) return;
-    bool const tooLate =
-        !known && (ledger_.orphanArrivedLike(*root) ||
-                   ledger_.anyRootLike(type, root->name(), [&](Root const& other) {
-                     if (other.type != type || ledger_.receives(other.entity.get())) return false;
-                     return other.entity ? type->zorSameKey(*other.entity, *root)
-                                         : other.name == root->name();
-                   }));
-    // The owner does not send again what it has sent, and this end cannot ask it to.
-    if (tooLate) {
-      throw NameInUseException(root->fullName() +
-                               " has arrived on this link already: only a new pair of links can "
-                               "bring it into this entity");
-    }
-    ledger_.receiverIs(root);
-  } else if (!known) {
-    Ptr<Demuxer> const alive = this;
-    try {
-      auto const id = publish(*root);
-      ledger_.rootIs({id, type, root->name(), root});
-    } catch (...) {
-      fail(root.get(), 0);
-      raiseError();
-    }
+  if (!ledger_.rootMounted(root)) return;
+  Ptr<Demuxer> const alive = this;
+  try {
+    auto const id = publish(*root);
+    ledger_.rootIs({id, type, root->name(), root});
+  } catch (...) {
+    fail(root.get(), 0);
+    raiseError();
   }
 }
 
@@ -174,178 +137,34 @@ void Demuxer::unmount(Ptr<Entity> const& given) {
   Ptr<Demuxer> const alive = this;
   Ptr<Entity> const root = given;
   if (!root) return;
-  auto const* const mounted = ledger_.rootOf(root.get());
 
   if (isMirror_) {
-    if (!ledger_.receiverDel(*root) && !mounted) return;
-    ledger_.rootLeft(*root);
-    stopFollowing(*root);
-  } else if (mounted) {
-    auto const id = mounted->id;
-    ledger_.rootDel(id);
-    // What the host took out of a tree and kept stays on the link, and goes at an unmount that
-    // leaves no root or finds the link more than twice as large as the last such unmount left it:
-    // a walk of the link now and then, which costs no more than the link has grown by since.
-    bool const collect = ledger_.roots().empty() || ledger_.size() > 2 * collectedAt_;
+    std::vector<Ptr<Entity>> left;
+    for (auto const& adapter : ledger_.mirrorUnmounted(*root)) {
+      // Taking a copy's adapter off may have let go of its children.
+      auto* const entity = adapter->zorNotifierEntity();
+      if (!entity) continue;
+      left.emplace_back(entity);
+      ledger_.unfollowedAtUnmount(*adapter);
+      detach(*adapter);
+    }
+  } else {
+    auto unmount = ledger_.ownerUnmounted(*root);
     std::vector<Ptr<Entity>> withdrawn;
-    std::vector<Entity*> visited;
-    for (auto const& adapter :
-         collect ? unreachableFromRoots() : onlyReachableFrom(*root, &visited)) {
+    for (auto const& adapter : unmount.leaving) {
       withdrawn.emplace_back(adapter->zorNotifierEntity());
       detach(*adapter);
     }
-    if (collect) collectedAt_ = ledger_.size();
-    // The mirror lets go of what it announced in the root, also of what the host has taken off
-    // this link meanwhile: an adapter that comes back takes a new id, not one that the mirror is
-    // releasing.
-    auto const inRootOnly = [&](Entity const& entity) {
-      for (auto const* at = entity.zorParent(); at; at = at->zorParent()) {
-        if (at == root.get()) return true;
-        if (ledger_.rootOf(at)) return false;
-      }
-      return false;
-    };
-    // Where the unmount releases everything that no remaining root leads to, this end lets go of
-    // such an entity that the peer announced and the host took off the link, as it does of one
-    // whose adapter is here: the peer may never release it, as a referent that nothing refers to
-    // by now, and it would be held for good.
-    std::optional<Entities> reachable;
-    if (collect) {
-      std::vector<Entity const*> remaining;
-      for (auto const& other : ledger_.roots()) remaining.push_back(other.entity.get());
-      reachable = reachableFrom(std::move(remaining));
-    }
-    std::vector<EntityId> released;
-    if (visited.empty()) {
-      ledger_.forEachLent([&](EntityId const& id, Ledger::Kept const& lent) {
-        if (inRootOnly(*lent.entity) || (reachable && !reachable->contains(lent.entity.get())))
-          released.push_back(id);
-      });
-    }
-    // The root's own tree is all that can be in it.
-    for (auto const* entity : visited) {
-      if (auto const* lent = ledger_.lentIdOf(entity); lent && inRootOnly(*entity))
-        released.push_back(*lent);
-    }
-    for (auto const& id : released) ledger_.unlend(id);
-    // It stays on the link if another root leads to it.
-    if (reactor(id)) writeRecord(out_, {id, mountAttrId}, false);
+    // What was kept for the lent ids may hold the last reference to an entity.
+    unmount.letGo.clear();
+    if (unmount.writesMount) writeRecord(out_, {unmount.id, mountAttrId}, false);
   }
 }
 
-std::vector<Ptr<StreamAdapter>> Demuxer::unreachableFromRoots() const {
-  std::vector<Entity const*> roots;
-  for (auto const& root : ledger_.roots()) roots.push_back(root.entity.get());
-  auto const reachable = reachableFrom(std::move(roots));
-  auto adapters = reactor();
-  std::erase_if(adapters, [&](Ptr<StreamAdapter> const& adapter) {
-    return reachable.contains(adapter->zorNotifierEntity());
-  });
-  return adapters;
-}
-
-// Referents may be shared between roots. What goes with one is what it leads to, short of another
-// root's tree, less what a reference from outside, on this link, leads to: the walk costs the
-// root's own entities and the references to them, not the link.
-std::vector<Ptr<StreamAdapter>> Demuxer::onlyReachableFrom(Entity& root,
-                                                           std::vector<Entity*>* visited) const {
-  auto const inAnotherRoot = [&](Entity const& entity) {
-    for (auto const* at = &entity; at; at = at->zorParent()) {
-      if (at != &root && ledger_.rootOf(at)) return true;
-    }
-    return false;
-  };
-  std::vector<Ptr<StreamAdapter>> adapters;
-  if (inAnotherRoot(root)) return adapters;
-
-  Entities leaving{&root};
-  std::vector<Entity*> order{&root};
-  for (std::size_t next = 0; next < order.size(); ++next) {
-    order[next]->zorForEachTarget([&](AttributeId, Entity& target, bool owned) {
-      if (leaving.contains(&target) || (!owned && inAnotherRoot(target))) return;
-      leaving.insert(&target);
-      order.push_back(&target);
-    });
-  }
-  if (visited) *visited = order;
-  // A holder outside what leaves keeps its referent on the link only where a remaining root may
-  // lead to it: its parents lead to one, or it has none and something on the link refers to it.
-  // One that was taken out of its tree, and that its host keeps, does not: the owner may have let
-  // go of both.
-  auto const anchored = [&](Entity const& holder) {
-    auto const* top = &holder;
-    while (auto const* parent = top->zorParent()) top = parent;
-    return ledger_.rootOf(top) || ledger_.receives(top) || !ledger_.referencesTo(top).empty();
-  };
-  Entities staying;
-  std::vector<Entity*> kept;
-  for (auto* entity : order) {
-    if (entity == &root) continue;
-    // A referent whose parent stays on the link stays with it: the peer may announce it again
-    // under that parent.
-    if (auto const* parent = entity->zorParent();
-        parent && !leaving.contains(parent) && reactorOf(*parent)) {
-      staying.insert(entity);
-      kept.push_back(entity);
-      continue;
-    }
-    for (auto const& [holder, id] : ledger_.referencesTo(entity)) {
-      if (leaving.contains(holder->zorNotifierEntity()) || !anchored(*holder->zorNotifierEntity()))
-        continue;
-      staying.insert(entity);
-      kept.push_back(entity);
-      break;
-    }
-  }
-  while (!kept.empty()) {
-    auto* const entity = kept.back();
-    kept.pop_back();
-    entity->zorForEachTarget([&](AttributeId, Entity& target, bool) {
-      if (leaving.contains(&target) && staying.insert(&target).second) kept.push_back(&target);
-    });
-  }
-  for (auto* entity : order) {
-    if (staying.contains(entity)) continue;
-    if (auto* const adapter = reactorOf(*entity)) adapters.emplace_back(adapter);
-  }
-  std::ranges::sort(adapters, {}, [](auto const& adapter) { return adapter->entityId().value(); });
-  return adapters;
-}
-
-void Demuxer::stopFollowing(Entity& root) {
-  std::vector<Ptr<Entity>> left;
-  std::vector<Entity*> visited;
-  auto const leaving = onlyReachableFrom(root, &visited);
-  // What the host has taken off the link in the tree goes with it.
-  std::vector<EntityId> lent;
-  for (auto const* entity : visited) {
-    auto const* id = ledger_.lentIdOf(entity);
-    if (!id) continue;
-    for (auto const* at = entity; at; at = at->zorParent()) {
-      if (at == &root) lent.push_back(*id);
-    }
-  }
-  for (auto const& id : lent) ledger_.unmountedWhileLent(id);
-  for (auto const& adapter : leaving) {
-    // Taking a copy's adapter off may have let go of its children.
-    auto* const entity = adapter->zorNotifierEntity();
-    if (!entity) continue;
-    left.emplace_back(entity);
-    ledger_.unfollowedAtUnmount(*adapter);
-    detach(*adapter);
-  }
-}
-
-// The owner has taken its tree off the link, with every adapter that it had there, those of the
-// entities that this end made and announced included. This end does the same with its own, or it
-// would go on writing to ids that the owner no longer knows, and the owner's next mount of the root
-// would find those entities bound and replace them.
 void Demuxer::withdrawOwnAnnouncements(Entity& root) {
   std::vector<Ptr<Entity>> withdrawn;
-  for (auto const& adapter : onlyReachableFrom(root)) {
-    auto* const entity = adapter->zorNotifierEntity();
-    if (!entity || adapter->announcer() != StreamAdapter::Announcer::thisEnd) continue;
-    withdrawn.emplace_back(entity);
+  for (auto const& adapter : ledger_.ownAnnouncementsIn(root)) {
+    withdrawn.emplace_back(adapter->zorNotifierEntity());
     detach(*adapter);
   }
 }
@@ -384,38 +203,11 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   ledger_.placed(*adapter, parent);
 }
 
-Ptr<Entity> Demuxer::mountedRootLike(Entity const& announced) const {
-  auto const* type = announced.fwkType();
-  // One that its host has put an adapter on, which the owner does not know, still awaits it.
-  Ptr<Entity> like;
-  ledger_.anyReceiverLike(type, announced.name(), [&](Ptr<Entity> const& root) {
-    if (root->fwkType() != type || !type->zorSameKey(*root, announced)) return false;
-    auto const adapter = root->zorNboAttrLogSa(out_);
-    if (!adapter || !adapter->isKnownToPeer()) like = root;
-    return like != nullptr;
-  });
-  return like;
-}
-
 void Demuxer::receiveMount(StreamAdapter& adapter) {
   if (!isMirror_) throw AttrLogRecordException("only the owner mounts roots: both ends are owners");
-  bool const mounted = in_->nextbool();
-  ledger_.rootDel(adapter.id_);
+  if (ledger_.mountReceived(adapter, in_->nextbool())) return;
   Ptr<Entity> const entity = adapter.zorNotifierEntity();
-  if (!mounted) return withdrawOwnAnnouncements(*entity);
-  // A child has its place under its parent; a root that is here already would be mirrored twice.
-  if (auto const parent = entity->parent(); parent && !parent->zorPathTo(*entity).empty()) {
-    throw AttrLogEntityException(entity->fullName() + " is a child, and cannot be mounted");
-  }
-  if (ledger_.rootNamed(entity->fwkType(), entity->name())) {
-    throw NameInUseException(entity->fullName() +
-                             " has been mounted on this link already under another id");
-  }
-  // The host would wait for good for a root that has been received into another entity.
-  if (auto const root = mountedRootLike(*entity)) {
-    throw NameInUseException(root->fullName() + " had arrived on this link before it was mounted");
-  }
-  ledger_.rootIs({adapter.id_, entity->fwkType(), entity->name(), entity});
+  withdrawOwnAnnouncements(*entity);
 }
 
 } // namespace Zor::NboAttrLog
