@@ -107,10 +107,16 @@ public:
   /// there, and the entity that had it leaves the link without a release.
   void forgetLeft(EntityId const& id, Entity const* held);
   /// Whether the peer announces again, under the parent that it had, a child of its own that this
-  /// end's host has taken out of that place, where `held` is now: the peer has yet to hear of that.
-  /// Where both ends write, this end's removal is on its way or owed, and settles the child at both
-  /// ends, so the announcement is one that the removal overtakes.
+  /// end's host has taken out of that place, where `held` is now, or a child of this end's that
+  /// this end released after giving out its id under this parent, with nothing in its place now:
+  /// the peer has yet to hear of that. Where both ends write, this end's removal is on its way or
+  /// owed, and settles the child at both ends, so the announcement is one that the removal
+  /// overtakes.
   bool removedHere(EntityId const& id, EntityId const& parent, Entity const* held) const;
+  /// The peer's walk has left out a child, which has left its place here: a copy that waited for
+  /// the owner to announce it anew waits no more, and one that its host has put an adapter on is
+  /// the host's own, announced as one that the host put back outside a tree would be.
+  void sweptAway(Entity& child);
   /// Raises AttrLogEntityException unless the peer may announce `entity`, or a new one, by that id.
   void checkAnnouncedId(EntityId const& id, Entity const* entity) const;
   /// Before the peer's child announcement is applied: raises NameInUseException if it shows a

@@ -89,6 +89,9 @@ public:
     /// It left the link with an ancestor that its host moved to another link, and comes back
     /// with it.
     bool withAncestor = false;
+    /// Where the serials of the ids that this end gave out with the adapter on the link began: the
+    /// adapter that comes back under the id goes on from there.
+    std::uint64_t serialsSince = 0;
   };
 
   /// A reference on this link, by its holder's adapter and the attribute.
@@ -161,7 +164,8 @@ public:
   // link what to write. The link carries that out.
 
   /// The host puts an adapter on the link: it takes the place of another of the entity's, the id
-  /// that the link lent, or a new one. Raises what `Demuxer::bind` raises.
+  /// that the link lent, the owner's id of a referent that the mirror keeps unfollowed, or a new
+  /// one. Raises what `Demuxer::bind` raises.
   PutBack putBack(StreamAdapter& adapter);
   /// The host takes the adapter off the link, whose flow-out the link has dropped. Where the peer
   /// announced the entity and the link is open, its id is lent, with what is on its way in and
@@ -195,7 +199,8 @@ public:
   // afterwards, and tells the link what to write.
 
   /// The host switches an adapter on the link on again, which heard nothing while it was off: its
-  /// references are noted anew. Whether it owes everything, which it does where this end writes.
+  /// references are noted anew. Whether it owes everything, which it does where this end writes,
+  /// unless the mirror leaves its entity for the owner to announce and has not announced it.
   bool switchedOn(StreamAdapter& adapter);
   /// An adapter off the link hears a change of its entity, or may miss changes from now on (its
   /// host switches it off, or it leaves for another link or none): where its id is lent with this
@@ -276,6 +281,10 @@ public:
   bool released(EntityId const& id) const {
     return !adapters_[id] && gaveOut(id) && !isDisowned(id);
   }
+  /// Whether the id is one of this end's that has left the link with a release, and that this end
+  /// gave out while the parent had its id here, on the link or lent: it can be a child that this
+  /// end announced under the parent. One from before names an entity that was never there.
+  bool releasedUnder(EntityId const& id, EntityId const& parent) const;
 
   // Lent and unfollowed
 
@@ -315,8 +324,9 @@ public:
   /// onto the link later is the host's and not the owner's. The entity stays only if it can be a
   /// referent.
   void unmountedWhileLent(EntityId const& id);
-  /// Whether the entity is in a copy of a root that the mirror's host has unmounted and that this
-  /// link still carries: a copy that stays as it is, and that the mirror does not announce.
+  /// Whether the entity is a copy of a root that the mirror's host has unmounted and not mounted
+  /// again, or is in one, whether the owner still has the root on the link or has let go of it
+  /// since: a copy that stays as it is, and that the mirror does not announce.
   bool inUnfollowedTree(Entity const& entity) const;
   /// Whether the mirror leaves the entity for the owner to announce, even where its host puts an
   /// adapter on it: a root that it receives the owner's into, or what is in an unmounted copy.
@@ -333,6 +343,11 @@ public:
   }
   /// One that has left its place since has none for the owner to announce it in.
   bool awaitsOwner(Entity const& copy) const { return copy.parent() && awaiting_.contains(&copy); }
+  /// A copy that waited for the owner has left its place: the owner has none to announce it in, and
+  /// the copy is its host's from now on. Whether it waited.
+  bool awaitsNoMore(Entity const& copy) {
+    return !copy.parent() && !awaiting_.empty() && awaiting_.erase(&copy) > 0;
+  }
   /// The peer has released the id: whatever is kept for it goes.
   void forget(EntityId const& id);
 
@@ -546,6 +561,9 @@ private:
   std::unordered_map<Entity const*, std::uint64_t> receiverAt_; // keys only compared
   ByName receiverByName_;
   ByType receiverByType_;
+  /// The type and name of each root that the mirror's host has unmounted, and whose id the owner
+  /// has let go of since, until the host mounts it again: its copy stays as it is.
+  std::set<NameKey> unmountedCopies_;
   /// What the next root or receiver is numbered.
   std::uint64_t nextMount_ = 0;
   /// The ids of the entries on the link that were made for orphans, by type, since a root is

@@ -277,8 +277,11 @@ void sweep(EntityAdapter& adapter) {
       // One whose adapter the host has taken off is confirmed by its lent id.
       if (!found && adapter.streamDemuxer()->ledger().lentIdOf(member.get())) continue;
       if (found) found->resyncMarkIs(false);
-      SweptScope const scope(adapter, A::id);
-      removeThisMember<A>(owner, member, member->zorKey());
+      {
+        SweptScope const scope(adapter, A::id);
+        removeThisMember<A>(owner, member, member->zorKey());
+      }
+      if (auto* const demuxer = adapter.streamDemuxer()) demuxer->sweptAway(*member);
     } else if (member->zorMarkedForDeletion()) {
       SweptScope const scope(adapter, A::id);
       if constexpr (A::kind == AttrKind::valueCollection) A::del(owner, member->key());

@@ -210,15 +210,19 @@ private:
     };
 
     Announcer announcer_ = Announcer::nobody;
+    /// Whether the mirror made the entity for an orphan that the owner announced, which no root
+    /// of its host's took in.
+    bool madeForOrphan_ = false;
     EntityId under_;
     /// What was on its way in from the peer, or null.
     Ptr<NboAttrLog::FlowIn> flowIn_;
     /// The entity, where the link keeps it alive for the peer.
     Ptr<Entity> held_;
     std::vector<Reference> references_;
-    /// Whether the mirror made the entity for an orphan that the owner announced, which no root
-    /// of its host's took in.
-    bool madeForOrphan_ = false;
+    /// The serial from which this end's ids were given out after the entity had its id here (its
+    /// adapter on the link, or the id lent): a child that this end announced under the entity has
+    /// one of those.
+    std::uint64_t serialsSince_ = 0;
   };
   LinkEntry entry_;
 };

@@ -265,6 +265,69 @@ TEST_F(HostCalls, AnAdapterMovedBackOverAnotherEndsTheTextThatTheOtherBegan) {
   EXPECT_NO_THROW(converge());
 }
 
+// The mirror removes a supply that it made while the owner walks the supply's root again, so that
+// the owner names the supply by the id that the mirror releases: the supply stays removed at both
+// ends, and the mirror announces nothing of the owner's in its place. So it does where the mirror's
+// host takes the root's adapter off and puts it back after the removal, and the root takes the
+// owner's id again.
+TEST_F(HostCallsWithMirrorWrites, ASupplyThatTheOwnerNamesByAReleasedIdStaysRemoved) {
+  for (bool const rootPutBack : {false, true}) {
+    SCOPED_TRACE(rootPutBack ? "the root put back after the removal" : "the removal alone");
+    fixedCopy->powerSupplyFixedIs(SlotId(9));
+    converge();
+    ASSERT_NE(fixed->powerSupplyFixed(SlotId(9)), nullptr);
+    switchOff(links->owner, fixed)->hasNotificationActiveIs(true);
+    fixedCopy->powerSupplyFixedDel(SlotId(9));
+    if (rootPutBack) putBack(links->mirror, fixedCopy);
+    auto const down = drain(links->owner);
+    auto const up = drain(links->mirror);
+    links->mirror.receive(down);
+    links->owner.receive(up);
+    converge();
+    EXPECT_EQ(fixed->powerSupplyFixed(SlotId(9)), nullptr);
+    EXPECT_EQ(fixedCopy->powerSupplyFixed(SlotId(9)), nullptr);
+  }
+}
+
+// The owner's host takes a slot off and puts it back while the mirror's host switches the root off
+// and on. The owner's put-back and the mirror's walk cross: each announces the slot anew, and the
+// owner takes the mirror's in its place, whose fru and device the mirror names by the ids that the
+// owner released when it put the slot back. Those ids were never children of the slot that the
+// owner has just made, and the owner's tree keeps a slot with its fru and device.
+TEST(HostCallsOnATinyTree, ASlotThatTheOwnerPutsBackAcrossTheMirrorsWalkKeepsItsFru) {
+  auto const psu = ps::slotDirFactory("psu");
+  auto const psuCopy = ps::slotDirFactory("psu");
+  auto const original = psu->powerSupplySlotIs(SlotId(1));
+  original->deviceBaseIs("pmbus", Hardware::SmbusDeviceId(0x10));
+  original->fruIs(SlotId(1))->fanIs(ps::FanId(1));
+  original->fru()->deviceBaseIs(original->deviceBase());
+  Connection links(true);
+  links.mount(psu, psuCopy);
+  links.settle();
+  auto const cross = [&] {
+    for (int round = 0; round < 100; ++round) {
+      auto const down = drain(links.owner);
+      auto const up = drain(links.mirror);
+      if (down.empty() && up.empty()) return;
+      links.mirror.receive(down);
+      links.owner.receive(up);
+    }
+    FAIL() << "the links never fall silent";
+  };
+  takeOff(links.owner, original);
+  auto const off = switchOff(links.mirror, psuCopy);
+  cross();
+  off->hasNotificationActiveIs(true);
+  putOn(links.owner, original);
+  cross();
+  for (auto const& dir : {psu, psuCopy}) {
+    auto const slot = dir->powerSupplySlot(SlotId(1));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot->fru(), nullptr);
+    EXPECT_NE(slot->deviceBase(), nullptr);
+  }
+}
+
 // An adapter that the owner's host has switched off still holds its entity's id on the link, so
 // what the mirror announces again when its host puts the root back names that entity by it.
 TEST_F(HostCallsWithMirrorWrites, AMirrorsPutBackRootAgreesWithAnAdapterThatTheOwnerSwitchedOff) {
@@ -1004,6 +1067,129 @@ TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyStaysAsItIsAroundAnAdapterTaken
   expectAnUnmountedCopyToStayWithAnAdapterOff(*this);
 }
 
+// The mirror's host takes the root's adapter off and puts it back, after the root's unmount or
+// around it. The root is in the unmounted copy as much as what is below it: nothing of the copy
+// goes out, the owner keeps no entity of the mirror's, and the ends agree on every id.
+TEST_F(HostCallsWithMirrorWrites, ARootPutBackInItsUnmountedCopySendsNothing) {
+  for (bool const offFirst : {true, false}) {
+    SCOPED_TRACE(offFirst ? "taken off first" : "unmounted first");
+    reconnect();
+    converge();
+    Ptr<Adapter> kept;
+    if (offFirst) kept = takeOff(links->mirror, slotsCopy);
+    links->mirror.unmount(slotsCopy);
+    if (!offFirst) kept = takeOff(links->mirror, slotsCopy);
+    putOn(links->mirror, slotsCopy);
+    auto const before = dump(slotsCopy);
+    for (bool const again : {false, true}) {
+      if (again) rework(slots);
+      EXPECT_NO_THROW(links->settle());
+      for (auto const* link : {&links->owner, &links->mirror})
+        EXPECT_EQ(link->demuxer().audit(true), "");
+    }
+    for (auto const& adapter : links->owner.demuxer().reactor()) {
+      EXPECT_NE(adapter->announcer(), Zor::StreamAdapter::Announcer::peer)
+          << "the owner has a stray entity of the mirror's, id " << adapter->entityId().value();
+    }
+    EXPECT_EQ(difference(before, dump(slotsCopy)), "");
+  }
+}
+
+// The owner unmounts psu, the mirror's host takes a copy's adapter off, before the owner's unmount
+// or after, and the mirror unmounts psu too. Once the owner has let go of the root, the host puts
+// the adapter back in the unmounted copy, and both ends mount psu again: the owner's new mount
+// arrives into the copy, each copy stays the one that its host has, and follows the owner.
+TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyThatTheOwnerMountsAgainKeepsItsCopies) {
+  using Dir = Ptr<ps::SlotDir> const&;
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Dir)> pick;
+  };
+  Case const cases[] = {
+      {"a fan", [](Dir dir) -> Ptr<Zor::Entity> { return fan(dir, 1); }},
+      {"a supply", [](Dir dir) -> Ptr<Zor::Entity> { return fru(dir, 1); }},
+      {"a slot", [](Dir dir) -> Ptr<Zor::Entity> { return slot(dir, 1); }},
+  };
+  for (auto const& [what, pick] : cases) {
+    for (bool const offFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message() << what << (offFirst ? ", taken off first" : ""));
+      reconnect();
+      converge();
+      auto const copy = pick(slotsCopy);
+      Ptr<Adapter> kept;
+      if (offFirst) kept = takeOff(links->mirror, copy);
+      links->owner.unmount(slots);
+      if (!offFirst) kept = takeOff(links->mirror, copy);
+      links->mirror.unmount(slotsCopy);
+      links->settle();
+      putOn(links->mirror, copy);
+      links->settle();
+      links->owner.mount(slots);
+      EXPECT_NO_THROW(links->mirror.mount(slotsCopy));
+      rework(slots);
+      converge();
+      EXPECT_EQ(pick(slotsCopy), copy) << "the copy of " << what << " was replaced";
+      expectSameIds(links->owner, links->mirror);
+    }
+  }
+}
+
+// A writing mirror's host has a fan's adapter off while the owner takes the fan's id back, by
+// unmounting psu or moving the slot or the fru to a side link, and removes the fan, in either
+// order. The copy waits for the owner to announce the fan anew, and its host puts the adapter back;
+// but the owner's next walk of the fru leaves the fan out. The copy has left its place and is its
+// host's own: its adapter announces it, and both ends agree on every id.
+TEST_F(HostCallsWithMirrorWrites, ACopyThatTheOwnersWalkLeavesOutIsItsHostsOwn) {
+  struct Case {
+    char const* what;
+    std::function<Ptr<Zor::Entity>(Ptr<ps::SlotDir> const&)> moved;
+  };
+  Case const cases[] = {
+      {"psu unmounted", nullptr},
+      {"the slot moved",
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return slot(dir, 1); }},
+      {"the fru moved",
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return fru(dir, 1); }},
+  };
+  for (auto const& [what, moved] : cases) {
+    for (bool const offFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message() << what << (offFirst ? ", the fan taken off first" : ""));
+      if (!fan(slots, 1)) fru(slots, 1)->fanIs(ps::FanId(1));
+      reconnect();
+      converge();
+      links->checksEnds = false;
+      Connection beside(true);
+      auto const copy = fan(slotsCopy, 1);
+      Ptr<Adapter> kept;
+      if (offFirst) kept = takeOff(links->mirror, copy);
+      if (moved) {
+        move(moved(slots), links->owner, beside.owner);
+      } else {
+        links->owner.unmount(slots);
+      }
+      fru(slots, 1)->fanDel(ps::FanId(1));
+      if (!offFirst) kept = takeOff(links->mirror, copy);
+      settle({&*links, &beside});
+      putOn(links->mirror, copy);
+      settle({&*links, &beside});
+      if (moved) {
+        move(moved(slots), beside.owner, links->owner);
+      } else {
+        links->owner.mount(slots);
+      }
+      settle({&*links, &beside});
+      EXPECT_EQ(copy->parent(), nullptr);
+      auto const adapter = copy->zorNboAttrLogSa(links->mirror.demuxer().out());
+      EXPECT_TRUE(adapter && adapter->isKnownToPeer());
+      for (auto const* link : {&links->owner, &links->mirror})
+        EXPECT_EQ(link->demuxer().audit(true), "");
+      links->checksEnds = true;
+      EXPECT_NO_THROW(converge());
+      expectSameIds(links->owner, links->mirror);
+    }
+  }
+}
+
 // One end's host takes a child's adapter off, or moves it to a side link, while the other end's
 // host switches the parent's adapter off and on, so that the parent's whole state names the child
 // by the id that the first end is releasing. The child is announced anew once both hear it, and
@@ -1260,6 +1446,93 @@ void referIntoAnUnmountedCopy(HostCallsWithMirrorWrites& test, bool atTheMirror)
   for (auto const* link : {&links.owner, &links.mirror}) EXPECT_EQ(link->demuxer().audit(true), "");
 }
 
+// A writing mirror's host takes the adapter off the root or a slot of psu, or moves the slot to a
+// side link, unmounts psu, brings the adapter back in the unmounted copy, and switches it off and
+// on. What is pending there is the owner's to announce: the switch writes nothing of the copy, the
+// owner's link stays open with no entity of the mirror's, and the copy stays as it is.
+TEST_F(HostCallsWithMirrorWrites, AnAdapterSwitchedOnInAnUnmountedCopySendsNothing) {
+  struct Case {
+    char const* what;
+    bool moves;
+    std::function<Ptr<Zor::Entity>(Ptr<ps::SlotDir> const&)> pick;
+  };
+  Case const cases[] = {
+      {"the root put back", false,
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return dir; }},
+      {"a slot put back", false,
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return slot(dir, 1); }},
+      {"a slot moved back", true,
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return slot(dir, 1); }},
+  };
+  for (auto const& [what, moves, pick] : cases) {
+    SCOPED_TRACE(what);
+    reconnect();
+    converge();
+    Connection beside(true);
+    auto const copy = pick(slotsCopy);
+    Ptr<Adapter> kept;
+    if (moves) {
+      move(copy, links->mirror, beside.mirror);
+    } else {
+      kept = takeOff(links->mirror, copy);
+    }
+    links->mirror.unmount(slotsCopy);
+    if (moves) {
+      move(copy, beside.mirror, links->mirror);
+    } else {
+      putOn(links->mirror, copy);
+    }
+    auto const before = dump(slotsCopy);
+    switchOff(links->mirror, copy)->hasNotificationActiveIs(true);
+    EXPECT_NO_THROW(settle({&*links, &beside}));
+    EXPECT_NO_THROW(links->owner.output());
+    for (auto const& adapter : links->owner.demuxer().reactor()) {
+      EXPECT_NE(adapter->announcer(), Zor::StreamAdapter::Announcer::peer)
+          << "the owner has a stray entity of the mirror's, id " << adapter->entityId().value();
+    }
+    for (auto const* link : {&links->owner, &links->mirror})
+      EXPECT_EQ(link->demuxer().audit(true), "");
+    EXPECT_EQ(difference(before, dump(slotsCopy)), "");
+  }
+}
+
+// A writing mirror's host takes the adapter off a device in aux, before aux's unmount or after it,
+// and puts it back in the unmounted copy. The link keeps the device under the owner's id, as a
+// referent with no state to follow: the put-back takes that id, and a reference from psu that the
+// owner sets, or that the mirror writes whole again, leads to the copy and to the owner's device.
+TEST_F(HostCallsWithMirrorWrites, AReferentPutBackInAnUnmountedCopyKeepsTheOwnersId) {
+  mountAux();
+  for (bool const offFirst : {true, false}) {
+    SCOPED_TRACE(offFirst ? "taken off first" : "unmounted first");
+    fru(slots, 1)->deviceBaseIs(nullptr);
+    converge();
+    auto const device = slot(aux, 2)->deviceBase();
+    auto const copy = slot(auxCopy, 2)->deviceBase();
+    auto const id = Zor::EntityId::of(idOn(links->owner, device));
+    Ptr<Adapter> kept;
+    if (offFirst) kept = takeOff(links->mirror, copy);
+    links->mirror.unmount(auxCopy);
+    if (!offFirst) kept = takeOff(links->mirror, copy);
+    putOn(links->mirror, copy);
+    EXPECT_NO_THROW(links->settle());
+    for (auto const* link : {&links->owner, &links->mirror})
+      EXPECT_EQ(link->demuxer().audit(true), "");
+    EXPECT_EQ(links->mirror.demuxer().referent(id), copy.get());
+    fru(slots, 1)->deviceBaseIs(device);
+    EXPECT_NO_THROW(links->settle());
+    EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), copy);
+    switchOff(links->mirror, fru(slotsCopy, 1))->hasNotificationActiveIs(true);
+    EXPECT_NO_THROW(links->settle());
+    EXPECT_EQ(fru(slots, 1)->deviceBase(), device);
+    for (auto const* link : {&links->owner, &links->mirror})
+      EXPECT_EQ(link->demuxer().audit(true), "");
+    fru(slots, 1)->deviceBaseIs(nullptr);
+    reconnect();
+    links->mount(aux, auxCopy);
+    converge();
+  }
+}
+
 TEST_F(HostCallsWithMirrorWrites, AReferenceThatTheOwnerSetsIntoAnUnmountedCopyLeadsToItsEntity) {
   referIntoAnUnmountedCopy(*this, false);
 }
@@ -1310,15 +1583,18 @@ TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffWhileItsHoldersAdapterIsOffKe
 
 // The mirror's host makes a slot with a device in aux, which reaches the owner; the owner's host
 // points a fru in psu at that device and unmounts aux and mounts it again, with the reference on
-// its way or still waiting in the fru's turn behind a long text. The mirror's slot keeps its own
-// device, which the fru's copy leads to and the owner's id for the device names.
+// its way or still waiting in the fru's turn behind a long text, and maybe with all that the owner
+// writes arriving before anything that the mirror writes in answer. The mirror's slot keeps its
+// own device, which the fru's copy leads to and the owner's id for the device names.
 TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemountKeepsItsCopy) {
   mountAux();
-  for (bool const waits : {false, true}) {
-    SCOPED_TRACE(waits ? "the reference waits" : "the reference is on its way");
-    auto const key = SlotId(waits ? 9 : 8);
+  for (auto const [waits, ownerFirst] : {std::pair{false, false}, {true, false}, {true, true}}) {
+    SCOPED_TRACE(testing::Message()
+                 << (waits ? "the reference waits" : "the reference is on its way")
+                 << (ownerFirst ? ", the owner's stream first" : ""));
+    auto const key = SlotId(ownerFirst ? 10 : waits ? 9 : 8);
     auto const made = auxCopy->powerSupplySlotIs(key)->deviceBaseIs(
-        "made", Hardware::SmbusDeviceId(waits ? 0x29 : 0x28));
+        "made", Hardware::SmbusDeviceId(0x28 + key.value() - 8));
     converge();
     auto const device = aux->powerSupplySlot(key)->deviceBase();
     ASSERT_NE(device, nullptr);
@@ -1326,6 +1602,15 @@ TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemou
     fru(slots, 1)->deviceBaseIs(device);
     links->owner.unmount(aux);
     links->owner.mount(aux);
+    if (ownerFirst) {
+      Bytes up;
+      for (auto down = drain(links->owner); !down.empty(); down = drain(links->owner)) {
+        links->mirror.receive(down);
+        auto const answer = drain(links->mirror);
+        up.insert(up.end(), answer.begin(), answer.end());
+      }
+      links->owner.receive(up);
+    }
     converge();
     EXPECT_EQ(auxCopy->powerSupplySlot(key)->deviceBase(), made);
     EXPECT_EQ(fru(slotsCopy, 1)->deviceBase(), made);

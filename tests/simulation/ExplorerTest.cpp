@@ -259,15 +259,6 @@ std::vector<HeldBack> const heldBack = {
                                     [&](Target target) { return isBelow(target, step.target); });
        });
      }},
-    {"The mirror's host puts back, switches on or moves back an adapter while it has a root "
-     "unmounted: its ledger keeps an unfollowed id for an entity that has another id on the link.",
-     [](auto const& steps) {
-       return anyStep(steps, [](Step const& step, Off const& off) {
-         return step.end == End::mirror && off.unmounted[1] &&
-                (step.kind == Kind::putBack || step.kind == Kind::switchOn ||
-                 step.kind == Kind::moveBack);
-       });
-     }},
     {"A read-only mirror's host moves the device back while it has the fru on the side link: the "
      "link closes (cannot change deviceBase of a read-only mirror).",
      [](auto const& steps) {

@@ -232,12 +232,25 @@ void Demuxer::forgetLeft(EntityId const& id, Entity const* held) {
 }
 
 bool Demuxer::removedHere(EntityId const& id, EntityId const& parent, Entity const* held) const {
+  if (!bothEndsWrite_) return false;
+  // A child that this end announced under this parent and whose host has removed it since, with
+  // its release on its way: a new copy in its place would be announced back as this end's own, and
+  // undo the removal at the peer. A child that the host took off, moved or switched is still in its
+  // place; and where the place is empty because the parent came onto the link after the id was
+  // given out, the id is not one of its children's: the peer has carried that child over into a
+  // parent of its own that this end has just made.
+  if (!held && ledger_.releasedUnder(id, parent)) return true;
   auto const known = ledger_.entry(id);
-  if (!bothEndsWrite_ || !known.adapter || known.announcer != Announcer::peer ||
-      known.under != parent)
-    return false;
+  if (!known.adapter || known.announcer != Announcer::peer || known.under != parent) return false;
   // A child that has left its parent has none until it dies: an owned child is never put back.
   return known.entity && known.entity != held && !known.entity->parent();
+}
+
+void Demuxer::sweptAway(Entity& child) {
+  if (!ledger_.awaitsNoMore(child)) return;
+  auto* const adapter = reactorOf(child);
+  if (adapter && !adapter->isKnownToPeer() && !adapter->flowOut_)
+    createFlowOut(adapter, {}, false, 0);
 }
 
 // An id that is lent or unfollowed still names what the link keeps for it: the peer may announce a

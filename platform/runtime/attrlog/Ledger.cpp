@@ -133,6 +133,11 @@ bool Ledger::gaveOut(EntityId const& id) const {
       serials_, [&](auto const& block) { return block.first <= serial && serial < block.second; });
 }
 
+bool Ledger::releasedUnder(EntityId const& id, EntityId const& parent) const {
+  auto const* const adapter = adapters_[parent];
+  return adapter && released(id) && id.value() >> 2 >= adapter->entry_.serialsSince_;
+}
+
 void Ledger::peerAnnounced(EntityId const& id) {
   if (isPeers(id)) highestPeersId_ = std::max(highestPeersId_, id.value());
 }
@@ -154,6 +159,7 @@ void Ledger::enter(StreamAdapter& adapter, EntityId const& id) {
     --disowned_;
   }
   adapter.id_ = id;
+  adapter.entry_.serialsSince_ = nextSerial_;
   adapters_.insert(id, &adapter);
   holdingIs(adapter, !adapter.isWeakReference());
   adapter.demuxer_ = &link_;
@@ -169,6 +175,7 @@ void Ledger::replace(StreamAdapter& adapter, StreamAdapter& other) {
   adapter.entry_.under_ = std::exchange(other.entry_.under_, {});
   adapter.entry_.flowIn_ = std::move(other.entry_.flowIn_);
   adapter.entry_.madeForOrphan_ = std::exchange(other.entry_.madeForOrphan_, false);
+  adapter.entry_.serialsSince_ = other.entry_.serialsSince_;
   adapter.entry_.held_ = std::move(other.entry_.held_);
   adapters_.replace(adapter.id_, &adapter);
   holdingIs(other, false);
@@ -351,10 +358,11 @@ void Ledger::unmountedWhileLent(EntityId const& id) {
 bool Ledger::inUnfollowedTree(Entity const& entity) const {
   auto const* top = &entity;
   while (auto const* parent = top->zorParent()) top = parent;
-  if (top == &entity || rootOf(top) || receives(top)) return false;
-  return anyRootLike(top->fwkType(), top->name(), [&](Root const& root) {
-    return !root.entity && root.type == top->fwkType() && root.name == top->name();
-  });
+  if (rootOf(top) || receives(top)) return false;
+  return unmountedCopies_.contains(nameKey(top->fwkType(), top->name())) ||
+         anyRootLike(top->fwkType(), top->name(), [&](Root const& root) {
+           return !root.entity && root.type == top->fwkType() && root.name == top->name();
+         });
 }
 
 void Ledger::forget(EntityId const& id) {
@@ -497,6 +505,7 @@ void Ledger::clear() {
     holdingIs(*adapter, false);
   lentReferrers_.clear();
   awaiting_.clear();
+  unmountedCopies_.clear();
 }
 
 } // namespace Zor::NboAttrLog

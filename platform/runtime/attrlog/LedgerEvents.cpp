@@ -22,11 +22,18 @@ auto Ledger::putBack(StreamAdapter& adapter) -> PutBack {
     auto const id = *lentId;
     auto const known = unlend(id);
     link_.bind(adapter, id);
+    adapter.entry_.serialsSince_ = known->serialsSince;
     placed(adapter, known->under);
     flowInIs(adapter, known->flowIn);
     // The peer knows the rest, if the adapter that comes back heard every change meanwhile.
     (known->adapter == &adapter ? back.owed : back.left) = known->owed;
     back.wasLent = true;
+  } else if (auto const* unfollowedId = unfollowedIdOf(entity)) {
+    // A referent that the mirror keeps unfollowed has no state to follow, and the owner still
+    // names it by its id: the adapter takes that id, and the copy stays as it is.
+    auto const id = *unfollowedId;
+    forget(id);
+    link_.bind(adapter, id);
   } else {
     EntityId id;
     do {
@@ -54,6 +61,7 @@ bool Ledger::takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed) {
   bool const announcedByPeer = adapter.announcer() == Announcer::peer;
   auto const under = adapter.entry_.under_;
   auto const flowIn = adapter.entry_.flowIn_;
+  auto const serialsSince = adapter.entry_.serialsSince_;
   // A reference that this end is to ask for is still asked for: the peer knows the holder by its
   // id.
   auto asks = owed ? holdersToReport(id) : UnknownReferents{};
@@ -67,7 +75,8 @@ bool Ledger::takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed) {
             .flowIn = flowIn,
             .owed = owed,
             .adapter = owed ? &adapter : nullptr,
-            .attrs = adapter.zorLoggedAttrs()});
+            .attrs = adapter.zorLoggedAttrs(),
+            .serialsSince = serialsSince});
   toReportAre(std::move(asks));
   return true;
 }
@@ -80,7 +89,8 @@ void Ledger::movingAway(StreamAdapter& adapter) {
                      .under = adapter.entry_.under_,
                      .flowIn = adapter.entry_.flowIn_,
                      .attrs = adapter.zorLoggedAttrs(),
-                     .withAncestor = true});
+                     .withAncestor = true,
+                     .serialsSince = adapter.entry_.serialsSince_});
 }
 
 void Ledger::bound(StreamAdapter& adapter, EntityId const& id, Ptr<Entity> entity) {
@@ -128,8 +138,12 @@ void Ledger::unfollowedAtUnmount(StreamAdapter const& adapter) {
 
 bool Ledger::switchedOn(StreamAdapter& adapter) {
   noteReferences(adapter);
-  // It cannot tell what changed while it heard nothing.
-  return !link_.isMirror() || link_.bothEndsWrite();
+  // It cannot tell what changed while it heard nothing. What is pending in a copy that the mirror's
+  // host unmounted, or in a root that it receives the owner's into, the owner announces: a whole
+  // state of it would go out as the mirror's own.
+  if (link_.isMirror() && !link_.bothEndsWrite()) return false;
+  auto const* entity = adapter.zorNotifierEntity();
+  return adapter.isKnownToPeer() || adapter.flowOut_ || !entity || !ownersToAnnounce(*entity);
 }
 
 FlowOut* Ledger::changedWhileOff(StreamAdapter const& adapter) const {

@@ -74,7 +74,13 @@ bool Ledger::rootDel(EntityId const& id) {
   for (auto const at : places) {
     unindex(at);
     auto const found = roots_.find(at);
-    if (auto const* entity = found->second.entity.get()) rootAt_.erase(entity);
+    if (auto const* entity = found->second.entity.get()) {
+      rootAt_.erase(entity);
+    } else {
+      // The owner has let go of a root that the mirror's host had unmounted: the copy stays as it
+      // is, and the owner announces its root anew at its next mount.
+      unmountedCopies_.insert(nameKey(found->second.type, found->second.name));
+    }
     roots_.erase(found);
   }
   return true;
@@ -93,6 +99,7 @@ void Ledger::rootLeft(Entity const& entity) {
 }
 
 void Ledger::receiverIs(Ptr<Entity> root) {
+  unmountedCopies_.erase(nameKey(root->fwkType(), root->name()));
   auto const at = nextMount_++;
   receiverAt_.emplace(root.get(), at);
   receiverByName_.emplace(nameKey(root->fwkType(), root->name()), at);
