@@ -56,6 +56,9 @@ public:
   /// has been done by then. Under the peer's id it owes only what changed while it was off the
   /// link, if the link heard every such change.
   void reactorIs(StreamAdapter& adapter);
+  /// The host switches an adapter on this link on again: it notes its references anew, and owes
+  /// everything where this end writes.
+  void switchedOn(StreamAdapter& adapter);
   /// An adapter off its link hears a change of its entity, which the peer is owed once it is back.
   /// With 0 it may miss changes from now on, so the entity owes everything.
   void changedWhileOff(StreamAdapter const& adapter, AttributeId id);
@@ -80,6 +83,10 @@ public:
   /// Enters an adapter under an id of the peer's, and has it hold its entity until the peer
   /// releases that. Raises AttrLogEntityException if the id is taken.
   void bind(StreamAdapter& adapter, EntityId const& id);
+  /// The adapter of a child that the peer announced under a parent on the link has bound the id.
+  void childBound(StreamAdapter& adapter, EntityId const& id, EntityId const& under) {
+    ledger_.childBound(adapter, id, under);
+  }
   /// Takes an adapter out. If this end announced the entity, the peer is told to release it.
   Ptr<StreamAdapter> reactorDel(EntityId const& id, Release why = Release::withdrawn);
   /// Takes an adapter out at its host's request. Since the peer makes a new copy of an entity that

@@ -4,6 +4,7 @@
 #include "Zor/types/ZorType.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -174,9 +175,6 @@ public:
   /// what the entity owes, if given; else the peer is owed a release if this end announced it.
   /// Whether the id is lent.
   bool takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed);
-  /// The host switches the adapter on again: where this end writes, it owes everything, unless the
-  /// mirror leaves its entity for the owner to announce and has not announced it.
-  bool owesAtSwitchOn(StreamAdapter const& adapter) const;
   /// The host moves an entity to another output, which takes the adapter off this link: the id of
   /// the peer's is lent, while the adapter still stays for the move to take off.
   void movingAway(StreamAdapter& adapter);
@@ -211,6 +209,50 @@ public:
   /// unfollowed when the peer announced the child under the same parent while its host had the
   /// parent off: that announcement was lost, and this one takes the id.
   void announcedAgainUnder(EntityId const& id, EntityId const& parent);
+
+  // Switches, closes and announced children: each decides how the ids that it concerns stand
+  // afterwards, and tells the link what to write.
+
+  /// The host switches an adapter on the link on again, which heard nothing while it was off: its
+  /// references are noted anew. Whether it owes everything, which it does where this end writes,
+  /// unless the mirror leaves its entity for the owner to announce and has not announced it.
+  bool switchedOn(StreamAdapter& adapter);
+  /// An adapter off the link hears a change of its entity, or may miss changes from now on (its
+  /// host switches it off, or it leaves for another link or none): where its id is lent with this
+  /// very adapter, the flow-out that notes what it owes, in which the link marks that. Else null.
+  FlowOut* changedWhileOff(StreamAdapter const& adapter) const;
+  /// The link closes: every id comes to be unknown, with nothing held and nothing owed. Each
+  /// adapter leaves through `detach`, which takes it off its entity, and no entity that the link
+  /// kept goes before every adapter has.
+  void closed(std::function<void(StreamAdapter&)> const& detach);
+  /// What the link does with a child that the peer announces under a parent on the link.
+  struct ChildAnnounced {
+    /// The id is lent for that child, whose adapter its host has off: the child stays off the
+    /// link, in its place, until the host puts the adapter back, and nothing is bound.
+    bool staysOff = false;
+  };
+  /// The peer announces a child by an id under a parent on the link.
+  ChildAnnounced childAnnounced(EntityId const& id, Entity const& child) const;
+  /// The adapter of a child that the peer announced under a parent on the link has bound the id
+  /// (`Demuxer::bind`): the peer has the child under the parent's id, unless the adapter keeps an
+  /// id of this end's that the peer named before its release arrived.
+  void childBound(StreamAdapter& adapter, EntityId const& id, EntityId const& under);
+  /// This end announces a child under a parent on the link, and the peer knows the child's adapter
+  /// already: whether that adapter leaves the link first, and the child is announced anew.
+  bool announcesChildAnew(StreamAdapter const& parent, StreamAdapter const& child) const;
+  /// What the mirror does with a child that the owner announces under a parent that it does not
+  /// follow.
+  struct UnfollowedChild {
+    /// The child in the lent parent's place that takes the id, which the link binds to it under
+    /// the parent; else nothing is bound.
+    Entity* inPlace = nullptr;
+  };
+  /// The owner announces a child of that type by an id, in an attribute of a parent whose id
+  /// (`parentId`) is unfollowed or lent (`parent`), and `made` is the child that the record
+  /// describes. An unfollowed child of a lent parent remembers the parent, under which a later
+  /// announcement takes the id. Raises what `Demuxer::checkAnnouncedId` raises.
+  UnfollowedChild unfollowedChild(EntityId const& parentId, Kept const& parent, AttributeId attr,
+                                  ZorType const* type, Ptr<Entity> const& made, EntityId const& id);
 
   // The ids
 

@@ -1594,7 +1594,7 @@ TEST_F(HostCallsWithMirrorWrites, AReferentTakenOffWhileItsHoldersAdapterIsOffKe
 // own device, which the fru's copy leads to and the owner's id for the device names.
 TEST_F(HostCallsWithMirrorWrites, AMirrorsDeviceThatTheOwnerRefersToAcrossARemountKeepsItsCopy) {
   mountAux();
-  for (auto const [waits, ownerFirst] : {std::pair{false, false}, {true, false}, {true, true}}) {
+  for (auto const& [waits, ownerFirst] : {std::pair{false, false}, {true, false}, {true, true}}) {
     SCOPED_TRACE(testing::Message()
                  << (waits ? "the reference waits" : "the reference is on its way")
                  << (ownerFirst ? ", the owner's stream first" : ""));

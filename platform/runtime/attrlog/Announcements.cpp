@@ -204,17 +204,8 @@ ReactorFlags Adapter::zorChildFlags() const {
 Ptr<Adapter> Adapter::zorChildAdapterIs(AttributeId id, Zor_BitSet flags, Entity& child,
                                         unsigned int number, PtrInterface* msgChannelEntry) {
   if (!demuxer_) throwInternalException("the parent's adapter is on no link");
-  // A copy that the peer has outside this parent can never become its child there. Nor can one
-  // that this end announced under an id that has left the link since: what the peer takes for the
-  // parent under its new id may be another copy, as after a remount of a root that the mirror has
-  // let go of or a move from another link, and the peer may have removed the child meanwhile. A
-  // child that the peer announced is the peer's to name, and stays where the peer has it.
-  auto const outside = [this](Adapter const& old) {
-    auto const under = old.announcedUnder();
-    if (under == id_) return false;
-    return !under || demuxer_->reactor(under) || old.announcer() == Announcer::thisEnd;
-  };
-  if (auto const old = knownAdapter(child, out_); old && outside(*old)) {
+  if (auto const old = knownAdapter(child, out_);
+      old && demuxer_->ledger().announcesChildAnew(*this, *old)) {
     demuxer_->displace(*old);
     if (!demuxer_) throwInternalException("the link has been closed");
   }
@@ -268,7 +259,7 @@ void Adapter::zorBindChild(Entity* child) {
   auto const id = in->nextEntityId();
   // A child whose adapter the host has taken off stays off the link until the host puts it back,
   // and in its place.
-  if (demuxer_->ledger().keptOff(id, *child)) {
+  if (demuxer_->ledger().childAnnounced(id, *child).staysOff) {
     if (auto const kept = child->zorNboAttrLogSa(out_)) kept->resyncMarkIs(false);
     return child->zorMarkedForDeletionIs(false);
   }
@@ -276,8 +267,7 @@ void Adapter::zorBindChild(Entity* child) {
   if (demuxer_->lentAnew(id, *child, id_)) return child->zorMarkedForDeletionIs(false);
   Ptr<Adapter> const adapter = child->zorNboAttrLogSaIs(zorChildFlags(), 1, out_, msgChannel());
   adapter->doEntityIdIs(id, demuxer_, true);
-  // One that this end released keeps the id that it has here, and is announced anew.
-  if (adapter->entityId() == id) demuxer_->placed(*adapter, id_);
+  demuxer_->childBound(*adapter, id, id_);
   adapter->resyncMarkIs(false);
   child->zorMarkedForDeletionIs(false);
   // A peer with even ids expects to find the parent's in the place of the child's.

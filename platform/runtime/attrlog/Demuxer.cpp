@@ -66,11 +66,15 @@ void Demuxer::reactorIs(StreamAdapter& adapter) {
   adapter.flags_.flagIs(streaming, false);
 }
 
+void Demuxer::switchedOn(StreamAdapter& adapter) {
+  if (ledger_.switchedOn(adapter)) adapter.doThis();
+}
+
 void Demuxer::changedWhileOff(StreamAdapter const& adapter, AttributeId id) {
-  auto const* lent = ledger_.lent(adapter.id_);
-  if (!lent || lent->adapter != &adapter || !lent->owed) return;
-  if (id == 0) return lent->owed->oweFrom(adapter.zorLoggedAttrs(), 0);
-  lent->owed->dirtyIs(id, true);
+  auto* const owed = ledger_.changedWhileOff(adapter);
+  if (!owed) return;
+  if (id == 0) return owed->oweFrom(adapter.zorLoggedAttrs(), 0);
+  owed->dirtyIs(id, true);
 }
 
 void Demuxer::rewriteWhenBack(EntityId const& holder, AttributeId id) {
@@ -334,14 +338,7 @@ void Demuxer::close() noexcept {
   state_ = closed;
   in_->demuxer_ = nullptr;
   std::erase(globalNboAttrLogDemuxerManager().demuxers_, this);
-
-  // No entity goes, and so no handler runs, before every adapter has.
-  std::vector<Ptr<Entity>> entities;
-  for (auto& adapter : reactor()) {
-    entities.emplace_back(adapter->zorNotifierEntity());
-    detach(*std::exchange(adapter, nullptr));
-  }
-  ledger_.clear();
+  ledger_.closed([this](StreamAdapter& adapter) { detach(adapter); });
 }
 
 void Demuxer::raiseError() const {

@@ -171,13 +171,7 @@ void Demuxer::withdrawOwnAnnouncements(Entity& root) {
 
 Entity* Demuxer::referent(EntityId const& id) const { return ledger_.entry(id).entity; }
 
-// The mirror follows none of these children, and makes only those that can be referents, by
-// themselves. The rest it knows by id, for the children that they get in turn. So it does for a
-// child that the owner announces under a copy whose adapter the host has off: the announcement is
-// lost, but the id is known, as the owner takes it to be. Where the copy has a child built from the
-// same arguments in that place, on no link, that child takes the id with the values that it has,
-// so that what the owner sends for it later, and what refers to it, arrive. Once the copy is back,
-// the owner's next announcement of the child in that place takes the id.
+// The ledger decides what the child is to the mirror (`Ledger::unfollowedChild`).
 void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
   auto const* found = ledger_.unfollowed(parent);
   auto* const lent = found ? nullptr : ledger_.lent(parent);
@@ -202,35 +196,11 @@ void Demuxer::receiveUnfollowedChild(EntityId const& parent, AttributeId id) {
     in_->nextBytes(ctorArgsLength - read);
   }
   auto const childId = in_->nextEntityId();
-  // A repetition, or a child that stays on the link since a root that the mirror follows leads to
-  // it; its parent may have another id by now. An entity of another type or key has the id.
-  auto const* known = reactor(childId);
-  auto const* entity = known ? known->zorNotifierEntity() : nullptr;
-  auto const* unfollowed = ledger_.unfollowed(childId);
-  if (known ? !entity || (entity->fwkType() == type && type->zorSameKey(*entity, *child))
-            : unfollowed && unfollowed->type == type) {
-    return;
-  }
-  // A walk of the owner's names a child that the host took off with the parent, or moved with it.
-  if (lent && ledger_.lent(childId)) return;
-  checkAnnouncedId(childId, nullptr);
-  ledger_.peerAnnounced(childId);
-  if (lent) {
-    Entity* inPlace = nullptr;
-    lent->entity->zorForEachTarget([&](AttributeId at, Entity& target, bool owned) {
-      if (owned && at == id && target.fwkType() == type && type->zorSameKey(target, *child))
-        inPlace = &target;
-    });
-    if (inPlace && !inPlace->zorMarkedForDeletion() && !reactorOf(*inPlace) &&
-        !ledger_.lentIdOf(inPlace)) {
-      auto const adapter = inPlace->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr);
-      adapter->doEntityIdIs(childId, this, true);
-      ledger_.placed(*adapter, parent);
-      return;
-    }
-  }
-  if (type->zorHasLoggedState()) child = nullptr;
-  ledger_.unfollow(childId, type, std::move(child), lent ? parent : EntityId{});
+  auto const to = ledger_.unfollowedChild(parent, found ? *found : *lent, id, type, child, childId);
+  if (!to.inPlace) return;
+  auto const adapter = to.inPlace->zorNboAttrLogSaIs(adapterFlags(), 1, out_, nullptr);
+  adapter->doEntityIdIs(childId, this, true);
+  ledger_.placed(*adapter, parent);
 }
 
 void Demuxer::receiveMount(StreamAdapter& adapter) {

@@ -89,14 +89,6 @@ bool Ledger::takenOff(StreamAdapter& adapter, Ptr<FlowOut> owed) {
   return true;
 }
 
-// What is pending in a copy that the mirror's host unmounted, or in a root that it receives the
-// owner's into, the owner announces: a whole state of it would go out as the mirror's own.
-bool Ledger::owesAtSwitchOn(StreamAdapter const& adapter) const {
-  if (link_.isMirror() && !link_.bothEndsWrite()) return false;
-  auto const* entity = adapter.zorNotifierEntity();
-  return adapter.isKnownToPeer() || adapter.flowOut_ || !entity || !ownersToAnnounce(*entity);
-}
-
 void Ledger::movingAway(StreamAdapter& adapter) {
   auto* const entity = adapter.zorNotifierEntity();
   if (!entity || adapter.announcer() != Announcer::peer) return;
@@ -178,6 +170,91 @@ bool Ledger::lentAnew(EntityId const& id, Entity& copy, EntityId const& parent) 
 void Ledger::announcedAgainUnder(EntityId const& id, EntityId const& parent) {
   auto const* kept = unfollowed(id);
   if (kept && parent && kept->under == parent) forget(id);
+}
+
+bool Ledger::switchedOn(StreamAdapter& adapter) {
+  noteReferences(adapter);
+  // It cannot tell what changed while it heard nothing. What is pending in a copy that the mirror's
+  // host unmounted, or in a root that it receives the owner's into, the owner announces: a whole
+  // state of it would go out as the mirror's own.
+  if (link_.isMirror() && !link_.bothEndsWrite()) return false;
+  auto const* entity = adapter.zorNotifierEntity();
+  return adapter.isKnownToPeer() || adapter.flowOut_ || !entity || !ownersToAnnounce(*entity);
+}
+
+FlowOut* Ledger::changedWhileOff(StreamAdapter const& adapter) const {
+  auto const* kept = lent(adapter.id_);
+  return kept && kept->adapter == &adapter ? kept->owed.get() : nullptr;
+}
+
+void Ledger::closed(std::function<void(StreamAdapter&)> const& detach) {
+  // No entity goes, and so no handler runs, before every adapter has.
+  std::vector<Ptr<Entity>> entities;
+  for (auto& adapter : adapters()) {
+    entities.emplace_back(adapter->zorNotifierEntity());
+    detach(*std::exchange(adapter, nullptr));
+  }
+  clear();
+}
+
+auto Ledger::childAnnounced(EntityId const& id, Entity const& child) const -> ChildAnnounced {
+  return {.staysOff = keptOff(id, child)};
+}
+
+void Ledger::childBound(StreamAdapter& adapter, EntityId const& id, EntityId const& under) {
+  // One that this end released keeps the id that it has here, and is announced anew.
+  if (adapter.id_ == id) placed(adapter, under);
+}
+
+// A copy that the peer has outside this parent can never become its child there. Nor can one that
+// this end announced under an id that has left the link since: what the peer takes for the parent
+// under its new id may be another copy, as after a remount of a root that the mirror has let go of
+// or a move from another link, and the peer may have removed the child meanwhile. A child that the
+// peer announced is the peer's to name, and stays where the peer has it.
+bool Ledger::announcesChildAnew(StreamAdapter const& parent, StreamAdapter const& child) const {
+  auto const under = child.announcedUnder();
+  if (under == parent.id_) return false;
+  return !under || adapters_[under] || child.announcer() == Announcer::thisEnd;
+}
+
+// The mirror follows none of these children, and makes only those that can be referents, by
+// themselves. The rest it knows by id, for the children that they get in turn. So it does for a
+// child that the owner announces under a copy whose adapter the host has off: the announcement is
+// lost, but the id is known, as the owner takes it to be. Where the copy has a child built from the
+// same arguments in that place, on no link, that child takes the id with the values that it has,
+// so that what the owner sends for it later, and what refers to it, arrive. Once the copy is back,
+// the owner's next announcement of the child in that place takes the id.
+auto Ledger::unfollowedChild(EntityId const& parentId, Kept const& parent, AttributeId attr,
+                             ZorType const* type, Ptr<Entity> const& made, EntityId const& id)
+    -> UnfollowedChild {
+  auto const* lentParent = parent.standing == Standing::lent ? &parent : nullptr;
+  // A repetition, or a child that stays on the link since a root that the mirror follows leads to
+  // it; its parent may have another id by now. An entity of another type or key has the id.
+  auto const* known = adapters_[id];
+  auto const* entity = known ? known->zorNotifierEntity() : nullptr;
+  auto const* already = unfollowed(id);
+  if (known ? !entity || (entity->fwkType() == type && type->zorSameKey(*entity, *made))
+            : already && already->type == type) {
+    return {};
+  }
+  // A walk of the owner's names a child that the host took off with the parent, or moved with it.
+  if (lentParent && lent(id)) return {};
+  link_.checkAnnouncedId(id, nullptr);
+  peerAnnounced(id);
+  if (lentParent) {
+    Entity* inPlace = nullptr;
+    lentParent->entity->zorForEachTarget([&](AttributeId at, Entity& target, bool owned) {
+      if (owned && at == attr && target.fwkType() == type && type->zorSameKey(target, *made))
+        inPlace = &target;
+    });
+    if (inPlace && !inPlace->zorMarkedForDeletion() && !link_.reactorOf(*inPlace) &&
+        !lentIdOf(inPlace)) {
+      return {.inPlace = inPlace};
+    }
+  }
+  unfollow(id, type, type->zorHasLoggedState() ? nullptr : made,
+           lentParent ? parentId : EntityId{});
+  return {};
 }
 
 } // namespace Zor::NboAttrLog

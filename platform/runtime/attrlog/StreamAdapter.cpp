@@ -34,9 +34,7 @@ void StreamAdapter::zor_bitSetIs(Zor_BitSet flags) {
 void StreamAdapter::hasNotificationActiveIs(bool on) {
   bool const wasOn = hasNotificationActive();
   Notifiee::hasNotificationActiveIs(on);
-  if (on && !wasOn && demuxer_) demuxer_->noteReferences(*this);
-  // It cannot tell what changed while it heard nothing, so it owes everything.
-  if (on && !wasOn && demuxer_ && demuxer_->ledger().owesAtSwitchOn(*this)) doThis();
+  if (on && !wasOn && demuxer_) demuxer_->switchedOn(*this);
   if (auto* const link = !on && wasOn ? offLink() : nullptr) link->changedWhileOff(*this, 0);
 }
 
