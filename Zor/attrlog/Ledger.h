@@ -364,10 +364,9 @@ public:
   /// One that has left its place since has none for the owner to announce it in.
   bool awaitsOwner(Entity const& copy) const { return copy.parent() && awaiting_.contains(&copy); }
   /// A copy that waited for the owner has left its place: the owner has none to announce it in, and
-  /// the copy is its host's from now on. Whether it waited.
-  bool awaitsNoMore(Entity const& copy) {
-    return !copy.parent() && !awaiting_.empty() && awaiting_.erase(&copy) > 0;
-  }
+  /// the copy is its host's from now on. Whether the link announces it: where it waited and the
+  /// mirror writes; a read-only mirror announces nothing.
+  bool awaitsNoMore(Entity const& copy);
   /// The peer has released the id: whatever is kept for it goes.
   void forget(EntityId const& id);
 

@@ -1140,12 +1140,13 @@ TEST_F(HostCallsWithMirrorWrites, AnUnmountedCopyThatTheOwnerMountsAgainKeepsIts
   }
 }
 
-// A writing mirror's host has a fan's adapter off while the owner takes the fan's id back, by
-// unmounting psu or moving the slot or the fru to a side link, and removes the fan, in either
-// order. The copy waits for the owner to announce the fan anew, and its host puts the adapter back;
-// but the owner's next walk of the fru leaves the fan out. The copy has left its place and is its
-// host's own: its adapter announces it, and both ends agree on every id.
-TEST_F(HostCallsWithMirrorWrites, ACopyThatTheOwnersWalkLeavesOutIsItsHostsOwn) {
+// The owner takes a fan's id back, by unmounting psu or moving the slot or the fru to a side link,
+// and removes the fan, while the mirror's host has the fan's adapter off, in either order. The copy
+// waits for the owner to announce the fan anew, and its host puts the adapter back; but the owner's
+// next walk of the fru leaves the fan out. The copy has left its place and is its host's own: a
+// writing mirror's adapter announces it, a read-only mirror's stays pending, and both ends agree on
+// every id.
+void expectACopyThatTheOwnersWalkLeavesOutToBeItsHosts(Mirrored& test, bool writes) {
   struct Case {
     char const* what;
     std::function<Ptr<Zor::Entity>(Ptr<ps::SlotDir> const&)> moved;
@@ -1153,47 +1154,57 @@ TEST_F(HostCallsWithMirrorWrites, ACopyThatTheOwnersWalkLeavesOutIsItsHostsOwn) 
   Case const cases[] = {
       {"psu unmounted", nullptr},
       {"the slot moved",
-       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return slot(dir, 1); }},
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return Mirrored::slot(dir, 1); }},
       {"the fru moved",
-       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return fru(dir, 1); }},
+       [](Ptr<ps::SlotDir> const& dir) -> Ptr<Zor::Entity> { return Mirrored::fru(dir, 1); }},
   };
   for (auto const& [what, moved] : cases) {
     for (bool const offFirst : {true, false}) {
       SCOPED_TRACE(testing::Message() << what << (offFirst ? ", the fan taken off first" : ""));
-      if (!fan(slots, 1)) fru(slots, 1)->fanIs(ps::FanId(1));
-      reconnect();
-      converge();
-      links->checksEnds = false;
-      Connection beside(true);
-      auto const copy = fan(slotsCopy, 1);
+      if (!Mirrored::fan(test.slots, 1)) Mirrored::fru(test.slots, 1)->fanIs(ps::FanId(1));
+      test.reconnect();
+      test.converge();
+      test.links->checksEnds = false;
+      Connection beside(writes);
+      auto const copy = Mirrored::fan(test.slotsCopy, 1);
       Ptr<Adapter> kept;
-      if (offFirst) kept = takeOff(links->mirror, copy);
+      if (offFirst) kept = takeOff(test.links->mirror, copy);
       if (moved) {
-        move(moved(slots), links->owner, beside.owner);
+        move(moved(test.slots), test.links->owner, beside.owner);
       } else {
-        links->owner.unmount(slots);
+        test.links->owner.unmount(test.slots);
       }
-      fru(slots, 1)->fanDel(ps::FanId(1));
-      if (!offFirst) kept = takeOff(links->mirror, copy);
-      settle({&*links, &beside});
-      putOn(links->mirror, copy);
-      settle({&*links, &beside});
+      Mirrored::fru(test.slots, 1)->fanDel(ps::FanId(1));
+      if (!offFirst) kept = takeOff(test.links->mirror, copy);
+      settle({&*test.links, &beside});
+      putOn(test.links->mirror, copy);
+      settle({&*test.links, &beside});
       if (moved) {
-        move(moved(slots), beside.owner, links->owner);
+        move(moved(test.slots), beside.owner, test.links->owner);
       } else {
-        links->owner.mount(slots);
+        test.links->owner.mount(test.slots);
       }
-      settle({&*links, &beside});
+      settle({&*test.links, &beside});
       EXPECT_EQ(copy->parent(), nullptr);
-      auto const adapter = copy->zorNboAttrLogSa(links->mirror.demuxer().out());
-      EXPECT_TRUE(adapter && adapter->isKnownToPeer());
-      for (auto const* link : {&links->owner, &links->mirror})
+      auto const adapter = copy->zorNboAttrLogSa(test.links->mirror.demuxer().out());
+      // A read-only mirror announces nothing: its adapter stays pending.
+      EXPECT_EQ(adapter && adapter->isKnownToPeer(), writes);
+      for (auto const* link : {&test.links->owner, &test.links->mirror})
         EXPECT_EQ(link->demuxer().audit(true), "");
-      links->checksEnds = true;
-      EXPECT_NO_THROW(converge());
-      expectSameIds(links->owner, links->mirror);
+      test.links->checksEnds = true;
+      EXPECT_NO_THROW(test.converge());
+      // The pending adapter of a read-only mirror has an id that the owner never hears of.
+      if (writes) expectSameIds(test.links->owner, test.links->mirror);
     }
   }
+}
+
+TEST_F(HostCallsWithMirrorWrites, ACopyThatTheOwnersWalkLeavesOutIsItsHostsOwn) {
+  expectACopyThatTheOwnersWalkLeavesOutToBeItsHosts(*this, true);
+}
+
+TEST_F(HostCalls, ACopyThatTheOwnersWalkLeavesOutIsItsHostsOwn) {
+  expectACopyThatTheOwnersWalkLeavesOutToBeItsHosts(*this, false);
 }
 
 // One end's host takes a child's adapter off, or moves it to a side link, while the other end's

@@ -172,6 +172,11 @@ void Ledger::announcedAgainUnder(EntityId const& id, EntityId const& parent) {
   if (kept && parent && kept->under == parent) forget(id);
 }
 
+bool Ledger::awaitsNoMore(Entity const& copy) {
+  bool const waited = !copy.parent() && !awaiting_.empty() && awaiting_.erase(&copy) > 0;
+  return waited && link_.bothEndsWrite();
+}
+
 bool Ledger::switchedOn(StreamAdapter& adapter) {
   noteReferences(adapter);
   // It cannot tell what changed while it heard nothing. What is pending in a copy that the mirror's
