@@ -113,11 +113,16 @@ bool Ledger::releasedByPeer(EntityId const& id, StreamAdapter const* adapter, bo
     throw AttrLogEntityException("the peer released an entity that it did not announce");
   }
   bool const wasRoot = link_.isMirror() && rootDel(id);
-  // A writing mirror's copy whose adapter its host has off, and whose id the owner withdrew, stands
-  // for the owner's entity still: the owner announces it anew in its place.
-  if (auto const* kept = link_.isMirror() && link_.bothEndsWrite() && !died ? lent(id) : nullptr;
-      kept && kept->entity && kept->entity->parent())
-    awaitOwner(kept->entity);
+  // A writing mirror's copy whose id the owner withdrew, while the copy stays in its place, stands
+  // for the owner's entity still, whether the mirror's host has the copy's adapter off or not: the
+  // owner announces it anew in its place, also where it took the root's adapter off first.
+  if (link_.isMirror() && link_.bothEndsWrite() && !died) {
+    auto const* kept = lent(id);
+    Ptr<Entity> const copy = kept                  ? kept->entity
+                             : adapter && !wasRoot ? Ptr<Entity>(adapter->zorNotifierEntity())
+                                                   : nullptr;
+    if (copy && copy->parent()) awaitOwner(copy, id);
+  }
   forget(id);
   return wasRoot;
 }
