@@ -218,24 +218,45 @@ bool isMisuse(std::vector<Step> const& steps) {
   });
 }
 
+/// Whether one end's host takes an adapter off, switches it off or moves it while the other end's
+/// host has one off.
+bool offWhileOtherIsOff(std::vector<Step> const& steps) {
+  return anyStep(steps, [](Step const& step, Off const& off) {
+    return isOff(step.kind) && !off.adapters[int(other(step.end))].empty();
+  });
+}
+
 /// Classes of sequences that the explorer leaves out, with what they bring about today. Each one
 /// that mends close goes back in by taking it off this list.
 struct HeldBack {
   char const* failure;
   std::function<bool(std::vector<Step> const&)> matches;
+  /// What it holds back where the mirror does not write, if that is more.
+  std::function<bool(std::vector<Step> const&)> readOnly = nullptr;
+
+  bool holds(std::vector<Step> const& steps, bool mirrorWrites) const {
+    return !mirrorWrites && readOnly ? readOnly(steps) : matches(steps);
+  }
 };
 std::vector<HeldBack> const heldBack = {
     {"One end's host takes an adapter off, switches it off or moves it while the other end's host "
-     "has one off: the ledgers disagree about an id (one end calls it known, the other has no "
-     "entry), a link closes (reference to unknown entity), "
-     "or the mirror's id names another copy than the one in its place; and where a writing "
-     "mirror's host switches its root off and on, and the owner's host takes the slot off or "
-     "moves it, the owner's tree loses its fru.",
+     "has the same one off, or one above or below it, or any one where the mirror does not write: "
+     "the ledgers disagree about an id (one end calls it known, the other has no entry, or a "
+     "writing mirror keeps pending a copy that waits for the owner to announce it anew), a link "
+     "closes (reference to unknown entity), the mirror's id names another copy than the one in its "
+     "place, or a writing mirror's copy is replaced; and where a writing mirror's host switches "
+     "its root off and on, and the owner's host takes the slot off or moves it, the owner's tree "
+     "loses its fru.",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
-         return isOff(step.kind) && !off.adapters[int(other(step.end))].empty();
+         return isOff(step.kind) &&
+                std::ranges::any_of(off.adapters[int(other(step.end))], [&](Target target) {
+                  return target == step.target || isBelow(step.target, target) ||
+                         isBelow(target, step.target);
+                });
        });
-     }},
+     },
+     offWhileOtherIsOff},
     {"One end changes its tree (adds or removes a child, sets the reference, unmounts or mounts a "
      "root) "
      "while the other end's host has an adapter off, or before that change has arrived: the "
@@ -988,10 +1009,11 @@ bool run(bool mirrorWrites, std::vector<Step> const& steps, std::string* key, Ex
     if (std::getenv("WATTBAY_EXPLORE_LIST")) {
       std::cout << "fails: " << describe(steps) << "\n  " << error.what() << "\n  held back by:";
       for (std::size_t held = 0; held < heldBack.size(); ++held) {
-        if (heldBack[held].matches(steps)) std::cout << ' ' << held + 1;
+        if (heldBack[held].holds(steps, mirrorWrites)) std::cout << ' ' << held + 1;
       }
       for (std::size_t held = 0; held < heldBackLonger.size(); ++held) {
-        if (heldBackLonger[held].matches(steps)) std::cout << ' ' << heldBack.size() + held + 1;
+        if (heldBackLonger[held].holds(steps, mirrorWrites))
+          std::cout << ' ' << heldBack.size() + held + 1;
       }
       std::cout << "\n";
     }
@@ -1023,7 +1045,7 @@ Explored explore(bool mirrorWrites, Step const& first, std::size_t depth) {
         auto longer = sequence;
         longer.push_back(step);
         if (isMisuse(longer)) continue;
-        auto const holds = [&](HeldBack const& held) { return held.matches(longer); };
+        auto const holds = [&](HeldBack const& held) { return held.holds(longer, mirrorWrites); };
         if (everything ||
             (std::ranges::none_of(heldBack, holds) && std::ranges::none_of(heldBackLonger, holds)))
           next.push_back(std::move(longer));
