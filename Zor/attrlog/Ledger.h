@@ -352,21 +352,35 @@ public:
   bool ownersToAnnounce(Entity const& entity) const {
     return receives(&entity) || inUnfollowedTree(entity) || awaitsOwner(entity);
   }
-  /// The owner has withdrawn the id of a copy that the mirror's host had taken off the link: the
-  /// owner announces its entity anew once its own host puts it back, and the copy takes that id
-  /// where the owner places it, rather than go out as an entity of a writing mirror's that would
-  /// cross the owner's announcement and replace the owner's entity. At a read-only mirror the copy
-  /// stays off the link meanwhile (`lentAnew`).
-  void awaitOwner(Ptr<Entity> copy) {
+  /// The owner has withdrawn the id of a copy that is still in its place at a writing mirror,
+  /// because the owner's host took the entity's adapter off, or of one that a mirror's host had
+  /// taken off the link: the owner announces its entity anew once its own host puts it back, and
+  /// the copy takes that id where the owner places it, rather than go out as an entity of a writing
+  /// mirror's that would cross the owner's announcement and replace the owner's entity. At a
+  /// read-only mirror the copy stays off the link meanwhile (`lentAnew`).
+  void awaitOwner(Ptr<Entity> copy, EntityId const& withdrawn) {
     auto const* at = copy.get();
-    awaiting_.emplace(at, std::move(copy));
+    awaiting_.insert_or_assign(at, Awaiting{std::move(copy), withdrawn});
   }
   /// One that has left its place since has none for the owner to announce it in.
-  bool awaitsOwner(Entity const& copy) const { return copy.parent() && awaiting_.contains(&copy); }
+  bool awaitsOwner(Entity const& copy) const { return withdrawnIdOf(copy) != nullptr; }
+  /// The id that the owner withdrew from a copy that waits for it, by which a walk of the copy's
+  /// parent names it: the owner keeps its entity there and announces it anew.
+  EntityId const* withdrawnIdOf(Entity const& copy) const;
+  /// Whether it waits in a root that is on the link still: one whose root the owner has unmounted
+  /// or taken off since may be announced as the mirror's, as a referent, for its root may never
+  /// come back.
+  bool awaitsOwnerOnLink(Entity const& copy) const;
   /// A copy that waited for the owner has left its place: the owner has none to announce it in, and
   /// the copy is its host's from now on. Whether the link announces it: where it waited and the
   /// mirror writes; a read-only mirror announces nothing.
   bool awaitsNoMore(Entity const& copy);
+  /// Lets go of the copies that have left their places since they began to wait: none of them
+  /// waits any more, and one that its host let go of dies with its subtree and its adapters.
+  void letGoOfCopiesThatLeft() {
+    if (!awaiting_.empty())
+      std::erase_if(awaiting_, [](auto const& at) { return !at.second.copy->parent(); });
+  }
   /// The peer has released the id: whatever is kept for it goes.
   void forget(EntityId const& id);
 
@@ -591,8 +605,15 @@ private:
   /// How many of the entries are disowned, so that an id that comes onto the link looks for its
   /// entry only if there can be one.
   std::size_t disowned_ = 0;
-  /// The copies that wait for the owner to announce them anew (`awaitOwner`).
-  std::map<Entity const*, Ptr<Entity>> awaiting_;
+  struct Awaiting {
+    Ptr<Entity> copy;
+    EntityId withdrawn;
+  };
+  /// The copies that wait for the owner to announce them anew (`awaitOwner`). Each is held until
+  /// the link's next receive or output after it left its place (`letGoOfCopiesThatLeft`), so the
+  /// list holds no more than the copies in the link's trees whose ids the owner withdrew, and keeps
+  /// no copy that its host removed and let go of alive, nor its subtree or their adapters.
+  std::map<Entity const*, Awaiting> awaiting_;
   std::unordered_map<Entity const*, EntityId> lentIds_; // keys only compared
   /// The unfollowed entries that keep their entities, by entity.
   std::unordered_map<Entity const*, EntityId> unfollowedIds_; // keys only compared

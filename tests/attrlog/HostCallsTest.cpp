@@ -1873,6 +1873,58 @@ TEST_F(HostCallsWithMirrorWrites, AnEntityTakenOffAtBothEndsKeepsItsCopy) {
   expectAnEntityTakenOffAtBothEndsToKeepItsCopy(*this);
 }
 
+// The owner's host takes a slot, a fru or a fan off the link, and its release reaches a writing
+// mirror, whose host then switches the root's adapter off and on: the whole state of the root names
+// the copy, which the owner no longer has on the link. The owner's host switches its root off and
+// on too, or puts the adapter back, and what each end sends crosses what the other sends; or it
+// keeps the adapter off, and the mirror's whole state brings the entity back onto the link. Each
+// end keeps its own object, the owner's id names the copy in its place, and the owner's next change
+// reaches it.
+TEST_F(HostCallsWithMirrorWrites, AWalkOfACopyWhoseIdTheOwnerWithdrewKeepsOneCopy) {
+  struct Case {
+    char const* name;
+    std::function<Ptr<Zor::Entity>(Ptr<ps::SlotDir> const&)> get;
+  };
+  std::vector<Case> const cases = {
+      {"fan", [](auto const& dir) { return Ptr<Zor::Entity>(fan(dir, 1)); }},
+      {"fru", [](auto const& dir) { return Ptr<Zor::Entity>(fru(dir, 1)); }},
+      {"slot", [](auto const& dir) { return Ptr<Zor::Entity>(slot(dir, 1)); }},
+  };
+  enum class Then : std::uint8_t { switched, putBack, leftOff };
+  for (auto const& [name, get] : cases) {
+    for (auto const then : {Then::switched, Then::putBack, Then::leftOff}) {
+      SCOPED_TRACE(std::string(name) + (then == Then::switched ? ", the owner's root switched"
+                                        : then == Then::putBack
+                                            ? ", the owner's adapter put back"
+                                            : ", the owner's adapter left off"));
+      auto const original = get(slots);
+      auto const copy = get(slotsCopy);
+      takeOff(links->owner, original);
+      converge();
+      switchOff(links->mirror, slotsCopy)->hasNotificationActiveIs(true);
+      if (then == Then::switched) switchOff(links->owner, slots)->hasNotificationActiveIs(true);
+      if (then != Then::leftOff) putOn(links->owner, original);
+      auto const down = drain(links->owner);
+      auto const up = drain(links->mirror);
+      links->mirror.receive(down);
+      links->owner.receive(up);
+      converge();
+      EXPECT_EQ(get(slots), original) << "the owner's " << name << " was replaced";
+      EXPECT_EQ(get(slotsCopy), copy) << "the copy of " << name << " was replaced";
+      auto const id = Zor::EntityId::of(idOn(links->owner, original));
+      EXPECT_EQ(links->mirror.demuxer().referent(id), copy.get())
+          << "the mirror's id of " << name << " names another copy than the one in its place";
+      auto const changed = fan(slots, 1);
+      changed->managedIs(!changed->managed());
+      converge();
+      EXPECT_EQ(fan(slotsCopy, 1)->managed(), changed->managed());
+      expectSameIds(links->owner, links->mirror);
+      if (then == Then::leftOff) putOn(links->owner, original);
+      converge();
+    }
+  }
+}
+
 } // namespace
 } // namespace test
 

@@ -218,31 +218,49 @@ bool isMisuse(std::vector<Step> const& steps) {
   });
 }
 
+/// Whether one end's host takes an adapter off, switches it off or moves it while the other end's
+/// host has one off.
+bool offWhileOtherIsOff(std::vector<Step> const& steps) {
+  return anyStep(steps, [](Step const& step, Off const& off) {
+    return isOff(step.kind) && !off.adapters[int(other(step.end))].empty();
+  });
+}
+
 /// Classes of sequences that the explorer leaves out, with what they bring about today. Each one
 /// that mends close goes back in by taking it off this list.
 struct HeldBack {
   char const* failure;
   std::function<bool(std::vector<Step> const&)> matches;
+  /// What it holds back where the mirror does not write, if that is more.
+  std::function<bool(std::vector<Step> const&)> readOnly = nullptr;
   /// It holds back only where the mirror writes: a read-only mirror passes every such sequence.
   bool onlyWithMirrorWrites = false;
 
   bool holds(std::vector<Step> const& steps, bool mirrorWrites) const {
-    return (mirrorWrites || !onlyWithMirrorWrites) && matches(steps);
+    if (!mirrorWrites && onlyWithMirrorWrites) return false;
+    return !mirrorWrites && readOnly ? readOnly(steps) : matches(steps);
   }
 };
 std::vector<HeldBack> const heldBack = {
     {"One end's host takes an adapter off, switches it off or moves it while the other end's host "
-     "has one off: the ledgers disagree about an id (one end calls it known, the other has no "
-     "entry), a link closes (reference to unknown entity), "
-     "or the mirror's id names another copy than the one in its place; and where a writing "
-     "mirror's host switches its root off and on, and the owner's host takes the slot off or "
-     "moves it, the owner's tree loses its fru; and a read-only mirror whose host has a fan off "
-     "misses the owner's removal of it, made while the owner's host had the fru off.",
+     "has the same one off, or one above or below it, or any one where the mirror does not write: "
+     "the ledgers disagree about an id (one end calls it known, the other has no entry, or a "
+     "writing mirror keeps pending a copy that waits for the owner to announce it anew), a link "
+     "closes (reference to unknown entity), the mirror's id names another copy than the one in its "
+     "place, or a writing mirror's copy is replaced; and where a writing mirror's host switches "
+     "its root off and on, and the owner's host takes the slot off or moves it, the owner's tree "
+     "loses its fru; and a read-only mirror whose host has a fan off misses the owner's removal of "
+     "it, made while the owner's host had the fru off.",
      [](auto const& steps) {
        return anyStep(steps, [](Step const& step, Off const& off) {
-         return isOff(step.kind) && !off.adapters[int(other(step.end))].empty();
+         return isOff(step.kind) &&
+                std::ranges::any_of(off.adapters[int(other(step.end))], [&](Target target) {
+                  return target == step.target || isBelow(step.target, target) ||
+                         isBelow(target, step.target);
+                });
        });
-     }},
+     },
+     offWhileOtherIsOff},
     {"One end changes its tree (adds or removes a child, sets the reference, unmounts or mounts a "
      "root) "
      "while the other end's host has an adapter off, or before that change has arrived: the "
@@ -266,7 +284,7 @@ std::vector<HeldBack> const heldBack = {
                                     [&](Target target) { return isBelow(target, step.target); });
        });
      },
-     true},
+     nullptr, true},
     {"The mirror's host sets the reference, the owner unmounts a root, in either order, and the "
      "mirror then unmounts psu, the fru's root: the owner's fru refers to a device that is not "
      "on the link, named as the one in the root that the owner unmounted.",

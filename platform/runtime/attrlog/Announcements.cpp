@@ -149,8 +149,10 @@ EntityId Entity::entityId(Ptr<Out const> const& out, bool asOrphan, bool announc
   // under the owner's id: announced here, it would be a stray entity of the mirror's at the owner.
   if (auto const* unfollowed = demuxer ? demuxer->ledger().unfollowedIdOf(this) : nullptr)
     return *unfollowed;
-  // Nor does the mirror announce a copy that waits for the owner to announce its entity anew.
-  if (announce && demuxer && zorHasAttrLogInterface() && !demuxer->ledger().awaitsOwner(*this)) {
+  // Nor does the mirror announce a copy that waits for the owner to announce its entity anew, in a
+  // root that is on the link.
+  if (announce && demuxer && zorHasAttrLogInterface() &&
+      !demuxer->ledger().awaitsOwnerOnLink(*this)) {
     if (!asOrphan && hasKnownAncestor(*this, out)) {
       announceThroughParent(*this, demuxer->out());
     } else {
@@ -243,6 +245,28 @@ void Adapter::zorLendDescendants(Ptr<Out> const& out) {
 }
 
 bool Adapter::zorAnnounceChild(AttributeId id, Entity& child) {
+  // A copy that waits for the owner to announce its entity anew is named by the id that the owner
+  // withdrew: the owner keeps its entity in that place, under the id that it has there.
+  if (auto const* withdrawn = demuxer_ && !knownAdapter(child, out_)
+                                  ? demuxer_->ledger().withdrawnIdOf(child)
+                                  : nullptr) {
+    auto const named = *withdrawn;
+    // Its adapter, if its host has put one back, is pending: it writes the arguments. Else one on
+    // no link does, and leaves the copy again.
+    Ptr<Adapter> writer = child.zorNboAttrLogSa(out_);
+    bool const borrowed = !writer;
+    if (borrowed) writer = child.fwkType()->zorNewAdapter(zorChildFlags(), child, 1, out_, nullptr);
+    auto const name = [&] {
+      writer->zorWriteArgs([&] {
+        out_->nextHeaderIs({.entityId = id_, .attrId = id, .kindCode = childAnnouncementCode});
+        out_ << Out::transactOpen;
+      });
+      out_ << named << Out::transactClose;
+    };
+    bool const written = zorTryToWrite(std::cref(name));
+    if (borrowed) writer->notifierIs(nullptr);
+    return written;
+  }
   Ptr<Adapter> adapter;
   auto const announce = [&] {
     adapter = zorChildAdapterIs(id, zorChildFlags(), child, 1, msgChannel());

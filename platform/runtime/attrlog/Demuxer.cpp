@@ -280,8 +280,9 @@ bool Demuxer::checkEphemeralEntityDeletion(Entity* child, EntityId const& id, bo
   if (!child) return false;
   auto const adapter = child->zorNboAttrLogSa(out_);
   // Another link's peer may have released its original, which says nothing of this one's.
+  // An id that this end released names no entity here: the child keeps the id that it has.
   bool const another = adapter && adapter->isKnownToPeer()
-                           ? adapter->entityId() != id
+                           ? adapter->entityId() != id && !ledger_.released(id)
                            : child->zorMarkedForDeletion() && ledger_.hasDied(*child);
   if (another && isMember) throw NameInUseException(child->fullName() + " is another entity");
   return another;

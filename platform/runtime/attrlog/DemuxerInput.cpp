@@ -66,6 +66,7 @@ private:
 };
 
 void Demuxer::receive(std::span<std::byte const> bytes) {
+  ledger_.letGoOfCopiesThatLeft();
   Activity const activity(*this);
   try {
     in_->append(bytes);

@@ -47,6 +47,7 @@ bool Demuxer::owesOutput() const {
 }
 
 std::span<std::byte const> Demuxer::output() {
+  ledger_.letGoOfCopiesThatLeft();
   Activity const activity(*this);
   try {
     // A flow-out may need one turn to get to its end and one more from its start. If two rounds

@@ -366,6 +366,19 @@ bool Ledger::inUnfollowedTree(Entity const& entity) const {
          });
 }
 
+EntityId const* Ledger::withdrawnIdOf(Entity const& copy) const {
+  if (awaiting_.empty() || !copy.parent()) return nullptr;
+  auto const found = awaiting_.find(&copy);
+  return found == awaiting_.end() ? nullptr : &found->second.withdrawn;
+}
+
+bool Ledger::awaitsOwnerOnLink(Entity const& copy) const {
+  if (!awaitsOwner(copy)) return false;
+  auto const* top = &copy;
+  while (auto const* parent = top->zorParent()) top = parent;
+  return rootOf(top) != nullptr;
+}
+
 void Ledger::forget(EntityId const& id) {
   if (unlend(id) || isDisowned(id)) return;
   unindexUnfollowed(id);

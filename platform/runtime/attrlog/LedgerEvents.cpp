@@ -117,14 +117,23 @@ bool Ledger::releasedByPeer(EntityId const& id, StreamAdapter const* adapter, bo
     throw AttrLogEntityException("the peer released an entity that it did not announce");
   }
   bool const wasRoot = link_.isMirror() && rootDel(id);
-  // A mirror's copy whose adapter its host has off, and whose id the owner withdrew, stands for the
-  // owner's entity still: the owner announces it anew in its place. At a read-only mirror, that is
-  // one whose own adapter the host has off: what left the link with an ancestor has no adapter
-  // that the host could put back, and takes the new id where it is.
-  if (auto const* kept = link_.isMirror() && !died ? lent(id) : nullptr;
-      kept && kept->entity && kept->entity->parent() &&
-      (link_.bothEndsWrite() || !kept->withAncestor))
-    awaitOwner(kept->entity);
+  // A writing mirror's copy whose id the owner withdrew, while the copy stays in its place, stands
+  // for the owner's entity still, whether the mirror's host has the copy's adapter off or not: the
+  // owner announces it anew in its place, also where it took the root's adapter off first. At a
+  // read-only mirror, that is one whose own adapter the host has off: what left the link with an
+  // ancestor has no adapter that the host could put back, and takes the new id where it is.
+  if (link_.isMirror() && !died) {
+    auto const* kept = lent(id);
+    Ptr<Entity> copy;
+    if (link_.bothEndsWrite()) {
+      copy = kept                  ? kept->entity
+             : adapter && !wasRoot ? Ptr<Entity>(adapter->zorNotifierEntity())
+                                   : nullptr;
+    } else if (kept && !kept->withAncestor) {
+      copy = kept->entity;
+    }
+    if (copy && copy->parent()) awaitOwner(copy, id);
+  }
   forget(id);
   return wasRoot;
 }
