@@ -247,7 +247,8 @@ std::vector<HeldBack> const heldBack = {
      "the ledgers disagree about an id (one end calls it known, the other has no entry, or a "
      "writing mirror keeps pending a copy that waits for the owner to announce it anew), a link "
      "closes (reference to unknown entity), the mirror's id names another copy than the one in its "
-     "place, or a writing mirror's copy is replaced; and where a writing mirror's host switches "
+     "place, a writing mirror's copy is replaced, or the owner's host finds a new fan in the place "
+     "of its own; and where a writing mirror's host switches "
      "its root off and on, and the owner's host takes the slot off or moves it, the owner's tree "
      "loses its fru; and a read-only mirror whose host has a fan off misses the owner's removal of "
      "it, made while the owner's host had the fru off.",
@@ -320,6 +321,37 @@ std::vector<HeldBack> const heldBackLonger = {
        }
        return false;
      }},
+    {"A writing mirror's host has the root, the slot and the device off and switches or moves the "
+     "fru off and back: the mirror's link closes (entity id N is not free to be announced).",
+     [](auto const& steps) {
+       return anyStep(steps, [](Step const& step, Off const& off) {
+         auto const& mirrorOff = off.adapters[1];
+         return step.end == End::mirror && step.target == Target::fru &&
+                (step.kind == Kind::switchOn || step.kind == Kind::moveBack) &&
+                mirrorOff.contains(Target::root) && mirrorOff.contains(Target::slot) &&
+                mirrorOff.contains(Target::device);
+       });
+     },
+     nullptr, true},
+    {"After a new pair of links, a writing mirror's host unmounts aux, sets the reference and "
+     "unmounts psu, in that order: the ends disagree about an id.",
+     [](auto const& steps) {
+       // The steps of the class, each after the one before.
+       Step const wanted[] = {{Kind::newPair},
+                              {Kind::unmount, End::mirror, Target::root, Root::aux},
+                              {Kind::refer, End::mirror},
+                              {Kind::unmount, End::mirror, Target::root, Root::psu}};
+       std::size_t next = 0;
+       for (auto const& step : steps) {
+         if (next == std::size(wanted)) break;
+         auto const& want = wanted[next];
+         if (step.kind == want.kind && (step.kind == Kind::newPair || step.end == want.end) &&
+             (step.kind != Kind::unmount || step.root == want.root))
+           ++next;
+       }
+       return next == std::size(wanted);
+     },
+     nullptr, true},
 };
 
 /// Every step that the explorer tries.
